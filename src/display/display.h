@@ -1,0 +1,30 @@
+// The virtual and physical screen images and the redisplay.
+#pragma once
+#include "text/line.h"
+
+inline constexpr int ROW_INVALID = 0x01;
+inline constexpr int ROW_CHANGED = 0x02;
+inline constexpr int ROW_EXTENDED = 0x04;
+
+struct VideoRow {
+  int flags;
+  int drawn_fore, drawn_back;
+  int want_fore, want_back;
+  int hl_start, hl_end;
+  char* text;  // max_col characters
+};
+
+extern VideoRow** virtual_rows;
+extern VideoRow** physical_rows;
+
+int vtinit();
+void vttidy();
+void vtfree();  // releases the images (tests)
+void vtmove(int row, int col);
+void vtputc(int c);
+void vteeol();
+int update(int force);
+int upscreen(int f, int n);  // command update-screen
+void update_size();
+int pop(Buffer* bp);
+void movecursor(int row, int col);

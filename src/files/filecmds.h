@@ -1,0 +1,4 @@
+// File commands.
+#pragma once
+
+int readin(const char* fname, int lockfl);

@@ -1,0 +1,99 @@
+// Lines and buffers: the ring of lines every buffer holds, and the primitives through
+// which every change to text passes.
+#pragma once
+#include <cstdint>
+
+#include "core/status.h"
+
+inline constexpr int MARK_COUNT = 16;
+inline constexpr int LINE_BLOCK = 16;  // a grown line gets room rounded up to this
+
+// One heap block: this head followed by `size` characters. No terminator and no line
+// end is stored. Sizes are 32-bit so that lines longer than 32,767 characters are safe.
+struct Line {
+  Line* next;
+  Line* prev;
+  int32_t size;
+  int32_t used;
+
+  char* text() { return reinterpret_cast<char*>(this + 1); }
+  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+  int at(int i) const { return static_cast<unsigned char>(text()[i]); }
+  void put(int i, int c) { text()[i] = static_cast<char>(c); }
+  int length() const { return used; }
+};
+
+struct Param;       // a stored procedure's parameter name (macro language)
+struct UndoRecord;  // text/undo.h
+
+inline constexpr int BUF_INVISIBLE = 0x01;
+inline constexpr int BUF_CHANGED = 0x02;
+inline constexpr int BUF_TRUNCATED = 0x04;
+inline constexpr int BUF_NARROWED = 0x08;
+
+// Mode bits in the order of the mode-name table.
+inline constexpr int MODE_WRAP = 0x001;
+inline constexpr int MODE_CMODE = 0x002;
+inline constexpr int MODE_SPELL = 0x004;
+inline constexpr int MODE_EXACT = 0x008;
+inline constexpr int MODE_VIEW = 0x010;
+inline constexpr int MODE_OVER = 0x020;
+inline constexpr int MODE_MAGIC = 0x040;
+inline constexpr int MODE_CRYPT = 0x080;
+inline constexpr int MODE_ASAVE = 0x100;
+inline constexpr int MODE_REP = 0x200;
+inline constexpr int MODE_ABBREV = 0x400;
+inline constexpr int NUM_MODES = 11;
+extern const char* const modename[NUM_MODES];  // "WRAP" ... "ABBREV"
+extern const char modecode[];                  // "WCSEVOMYARB"
+
+inline constexpr int NFILEN = 256;  // file name field
+inline constexpr int NBUFN = 128;   // buffer name field
+inline constexpr int NKEYLEN = 128; // encryption key field
+
+struct Buffer {
+  Buffer* next;
+  Line* dot_line;
+  int32_t dot_offset;
+  Line* mark_line[MARK_COUNT];
+  int32_t mark_offset[MARK_COUNT];
+  int32_t first_column;
+  Line* header;
+  Line* narrow_top;
+  Line* narrow_bottom;
+  bool active;
+  uint8_t window_count;
+  int8_t exec_count;
+  uint8_t flags;
+  int32_t modes;
+  char file_name[NFILEN];
+  char name[NBUFN];
+  char crypt_key[NKEYLEN];
+  int32_t param_count;
+  Param* param_names;
+  UndoRecord* undo_list;
+  int32_t undo_count;
+  int32_t last_access;
+
+  Line* first() const { return header->next; }
+  Line* last() const { return header->prev; }
+};
+
+// Allocation and the ring.
+Line* lalloc(int n);  // size = used = n, links unset; "%%Out of memory" on failure
+void lfree(Line* lp); // re-points windows and saved points/marks, unlinks and frees
+
+// Primitives at the point of the current window (curwp, curbp).
+void lchange(int flag);
+int linsert(int n, int c);
+int insspace(int f, int n);  // command insert-space
+int linstr(const char* s);
+int lnewline();
+int lowrite(int c);
+int lover(const char* s);
+int ldelete(long n, int kflag);
+int ldelnewline();
+char* getctext(char* dest);  // dest of 128 bytes
+int putctext(const char* s);
+int addline(Buffer* bp, const char* s);
+int addline(Buffer* bp, const char* s, int len);  // text that may hold NUL bytes

@@ -1,0 +1,20 @@
+// Undo records: every text primitive leaves one on the current buffer's list.
+#pragma once
+#include "text/line.h"
+
+enum UndoKind { UNDO_CMND = 1, UNDO_DELC, UNDO_INSC, UNDO_DSTR, UNDO_ISTR, UNDO_REPC, UNDO_CPOS };
+
+struct UndoRecord {
+  UndoRecord* next;  // next older record
+  int32_t kind;
+  int32_t line;    // 1-based line number of the point when written
+  int32_t offset;  // point offset when written
+  int32_t count;
+  char data[1];    // the character, or for DSTR the text with a terminating NUL
+};
+
+// Writes (or merges into) a record at the current window's point. For DSTR `text`
+// holds `count` characters; for DELC, INSC and REPC `c` is the character.
+void undo_insert(int kind, long count, int c, const char* text = nullptr);
+void undo_zot(Buffer* bp);
+void undo_dump();

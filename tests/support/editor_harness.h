@@ -1,0 +1,61 @@
+// In-process editor tests: boots the real editor against an in-memory terminal and
+// runs its real command loop on a thread of its own. Keys are typed as raw bytes that go
+// through the real key-sequence reader; after each `type` the editor has consumed every
+// byte and is blocked waiting for the next key, so the test may read (and set) any global.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HarnessOptions {
+  int rows = 24;
+  int cols = 80;
+  std::vector<std::string> args;  // command-line arguments after the program name
+  bool eol = true;                // the terminal can erase to end of line
+  bool reverse = true;            // the terminal has reverse video
+};
+
+class EditorHarness {
+ public:
+  EditorHarness() : EditorHarness(HarnessOptions{}) {}
+  explicit EditorHarness(HarnessOptions options);
+  ~EditorHarness();
+  EditorHarness(const EditorHarness&) = delete;
+  EditorHarness& operator=(const EditorHarness&) = delete;
+
+  // Types raw bytes ("\x18\x03" is ^X^C; ESC sequences are recognised as keys) and waits
+  // until the editor has consumed them and waits for more, or has exited.
+  void type(std::string_view bytes);
+
+  // The screen as the terminal shows it.
+  std::string row(int r) const;          // text of a row, trailing spaces kept
+  std::string rows_text() const;         // every row, one per line, for failure output
+  std::string message() const;           // the message line, trailing spaces removed
+  bool reverse_at(int r, int c) const;   // drawn in reverse video
+  int fore_at(int r, int c) const;
+  int back_at(int r, int c) const;
+  int cursor_row() const;
+  int cursor_col() const;
+  int bells() const;
+
+  // What was sent to the terminal since the last clear: every byte written with op_putc,
+  // and counters of the other operations.
+  const std::string& sent_chars() const;
+  int sent_moves() const;
+  int sent_erase_eols() const;
+  int sent_erase_pages() const;
+  void clear_sent();
+
+  // The current buffer's text, lines joined by '\n' (a final line end is not shown).
+  static std::string buffer_text();
+
+  bool exited() const;    // the editor ended (quill_main returned)
+  int exit_status() const;
+
+ private:
+  struct State;
+  State* s_;
+};
+
+// Writes a file for a test and removes it at the end of the test run.
+std::string temp_file(std::string_view name, std::string_view contents);
