@@ -47,6 +47,7 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int*, kbdptr, nullptr)                                        \
   X(int*, kbdend, nullptr)                                        \
   /* buffers, windows, screens */                                 \
+  X(Screen*, first_screen, nullptr)                                \
   X(Buffer*, bheadp, nullptr)                                     \
   X(Buffer*, blistp, nullptr)                                     \
   X(Buffer*, slistp, nullptr)                                     \

@@ -1,0 +1,74 @@
+#include "windows/window.h"
+
+#include <cstring>
+
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "platform/terminal.h"
+#include "text/memory.h"
+
+void attach_window(Window* wp, Buffer* bp) {
+  wp->buffer = bp;
+  ++bp->window_count;
+}
+
+void detach_window(Window* wp) {
+  Buffer* bp = wp->buffer;
+  if (bp == nullptr) return;
+  if (--bp->window_count == 0) {
+    // The last view of the buffer hands its position back to the buffer.
+    bp->dot_line = wp->point_line;
+    bp->dot_offset = wp->point_offset;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+      bp->mark_line[i] = wp->mark_line[i];
+      bp->mark_offset[i] = wp->mark_offset[i];
+    }
+    bp->first_column = wp->first_col;
+  }
+  wp->buffer = nullptr;
+}
+
+Screen* init_screen(const char* name, Buffer* bp) {
+  auto* sp = static_cast<Screen*>(room(sizeof(Screen)));
+  if (sp == nullptr) return nullptr;
+  std::memset(sp, 0, sizeof *sp);
+  sp->name = copystr(name);
+  auto* wp = static_cast<Window*>(room(sizeof(Window)));
+  if (sp->name == nullptr || wp == nullptr) {
+    release(wp);
+    release(sp->name);
+    release(sp);
+    return nullptr;
+  }
+  sp->row_org = term.row_org;
+  sp->col_org = term.col_org;
+  sp->last_row = term.last_row;
+  sp->ncol = term.ncol;
+
+  std::memset(wp, 0, sizeof *wp);
+  attach_window(wp, bp);
+  wp->top_line = bp->header;
+  wp->point_line = bp->dot_line;
+  wp->point_offset = bp->dot_offset;
+  wp->text_rows = term.last_row - 1;
+  wp->fore_color = gfcolor;
+  wp->back_color = gbcolor;
+  wp->update_flags = WIN_MODE | WIN_HARD;
+  sp->window_head = sp->cur_window = wp;
+
+  Screen** link = &first_screen;
+  while (*link != nullptr) link = &(*link)->next;
+  *link = sp;
+  return sp;
+}
+
+void free_screen(Screen* sp) {
+  for (Window* wp = sp->window_head; wp != nullptr;) {
+    Window* next = wp->next;
+    detach_window(wp);
+    release(wp);
+    wp = next;
+  }
+  release(sp->name);
+  release(sp);
+}
