@@ -15,7 +15,9 @@ int addkey(const char* seq, int code);
 // The byte source below the key-sequence reader. The tty is the default; the
 // in-process tests install their own.
 struct ByteSource {
-  int (*read_byte)(int timeout_tenths);  // byte 0..255; -1 on time-out; -2 on error/EOF
+  // A byte 0..255; -1 when timeout_tenths > 0 passed without one; -2 on error or end of
+  // input. A timeout of 0 or less waits without limit.
+  int (*read_byte)(int timeout_tenths);
   int (*bytes_waiting)();
 };
 extern ByteSource byte_source;
