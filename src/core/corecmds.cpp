@@ -1,0 +1,65 @@
+// Small commands of the editor core: exit, abort, the prefixes and nop.
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/message.h"
+#include "keys/prompt.h"
+#include "platform/terminal.h"
+#include "text/buffer.h"
+
+int progexit(int status) {
+  eexitflag = TRUE;
+  gflags |= GF_EXIT;
+  eexitval = status;
+  return TRUE;
+}
+
+int quit(int f, int n) {
+  if (!f && anycb()) {
+    int status = mlyesno("Modified buffers exist. Leave anyway");
+    if (status != TRUE) {
+      mlerase();
+      return status;
+    }
+  }
+  progexit(f ? n : 0);
+  mlerase();
+  return TRUE;
+}
+
+int ctrlg(int f, int n) {
+  term.op_beep();
+  kbdmode = KBD_STOP;
+  mlwrite("[Aborted]");
+  return ABORT;
+}
+
+int meta(int f, int n) {
+  prefix |= KEY_META;
+  predef = f;
+  prenum = n;
+  return TRUE;
+}
+
+int cex(int f, int n) {
+  prefix |= KEY_CTLX;
+  predef = f;
+  prenum = n;
+  return TRUE;
+}
+
+// The command loop recognises the key itself; run through its binding it does nothing.
+int unarg(int f, int n) { return TRUE; }
+
+int nullproc(int f, int n) { return TRUE; }
+
+int rdonly() {
+  term.op_beep();
+  mlwrite("[Key illegal in VIEW mode]");
+  return FALSE;
+}
+
+int resterr() {
+  term.op_beep();
+  mlwrite("[That command is RESTRICTED]");
+  return FALSE;
+}

@@ -1,0 +1,183 @@
+// The command loop: numeric arguments, dispatch and self-insertion.
+#include <cstdint>
+#include <string_view>
+
+#include "commands/motion.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "keys/bindings.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+#include "text/undo.h"
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Argument arithmetic wraps like the machine word instead of overflowing.
+int wrap_mul(int a, int b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int wrap_add(int a, int b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+// ESC followed by digits or "-" (when that meta key has no binding of its own).
+void gather_meta_argument(int& c, int& n) {
+  int sign = 1;
+  n = 0;
+  c &= ~KEY_META;
+  for (;;) {
+    if (c == '-') {
+      if (sign == -1 || n != 0) break;  // the "-" becomes the command key
+      sign = -1;
+    } else {
+      n = wrap_add(wrap_mul(n, 10), c - '0');
+    }
+    if (n == 0 && sign == -1)
+      mlwrite("Arg:");
+    else
+      mlwrite("Arg: %d", wrap_mul(n, sign));
+    c = get_key();
+    if (!is_digit(c) && c != '-') break;
+  }
+  n = wrap_mul(n, sign);
+}
+
+// The universal-argument key: 4, times 4 for each repetition, or typed digits.
+void gather_universal_argument(int& c, int& n) {
+  n = 4;
+  mlwrite("Arg: 4");
+  c = get_key();
+  int sign = 0;  // no digit or minus typed yet
+  while (is_digit(c) || c == reptc || c == '-') {
+    if (c == reptc) {
+      int m = wrap_mul(n, 4);
+      n = ((m > 0) != (n > 0)) ? 1 : m;
+    } else if (c == '-') {
+      if (sign != 0) break;
+      n = 0;
+      sign = -1;
+    } else {
+      if (sign == 0) {
+        n = 0;
+        sign = 1;
+      }
+      n = wrap_add(wrap_mul(n, 10), c - '0');
+    }
+    mlwrite("Arg: %d", sign >= 0 ? n : (n != 0 ? -n : -1));
+    c = get_key();
+  }
+  if (sign == -1) n = (n == 0) ? -1 : -n;
+}
+
+}  // namespace
+
+int editloop() {
+  lastflag = 0;
+  for (;;) {
+    if (exec_error) {
+      mlforce("\n--- Press any key to Continue ---");
+      tgetc();
+      sgarbf = TRUE;
+      update(FALSE);
+      mlferase();
+      exec_error = FALSE;
+    }
+    if (eexitflag) return eexitval;
+
+    int saveflag = lastflag;
+    execkey(&cmdhook, FALSE, 1);
+    lastflag = saveflag;
+
+    if (timeflag && !typahead()) {
+      char now[NTIME];
+      getdtime(now);
+      if (std::string_view(now) != std::string_view(lasttime)) upmode();
+    }
+    if (posflag && !typahead()) upmode();
+    update(FALSE);
+    discmd = TRUE;
+    disinp = TRUE;
+
+    int c = get_key();
+    if (mpresf) {
+      mlerase();
+      update(FALSE);
+    }
+
+    int f = FALSE;
+    int n = 1;
+    if (prefix) {
+      if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
+      c |= prefix;
+      f = predef;
+      n = prenum;
+      prefix = 0;
+    }
+    if ((c & KEY_META) && (is_digit(c & ~KEY_META) || (c & ~KEY_META) == '-') && getbind(c) == nullptr) {
+      f = TRUE;
+      gather_meta_argument(c, n);
+    }
+    if (c == reptc) {
+      f = TRUE;
+      gather_universal_argument(c, n);
+    }
+    execute(c, f, n);
+  }
+}
+
+namespace {
+
+// Typing over the text in OVER or REP mode; returns the status of the last insertion.
+int overwrite(int c, int& n) {
+  int status = TRUE;
+  while (curwp->point_offset < curwp->point_line->length() && n > 0) {
+    int under = curwp->point_line->at(curwp->point_offset);
+    bool replace = (curbp->modes & MODE_REP) || under != '\t' || tabsize == 0 ||
+                   (getccol(FALSE) % tabsize) + 1 == tabsize;
+    if (replace) {
+      undo_insert(UNDO_CPOS, 0, 0);
+      ldelete(1, FALSE);
+    }
+    status = linsert(1, c);
+    --n;
+    if (status != TRUE) break;
+  }
+  return status;
+}
+
+int self_insert(int c, int n) {
+  if (c == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && n >= 0 && getccol(FALSE) > fillcol &&
+      !(curbp->modes & MODE_VIEW))
+    execkey(&wraphook, FALSE, 1);
+
+  if (c < 0x20 || c >= 0x100) {
+    term.op_beep();
+    mlwrite("[Key not bound]");
+    lastflag = 0;
+    return FALSE;
+  }
+  if (n <= 0) {
+    lastflag = 0;
+    return n < 0 ? FALSE : TRUE;
+  }
+  thisflag = 0;
+  int status = TRUE;
+  if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
+  if (n > 0 && status == TRUE) status = linsert(n, c);
+  lastflag = thisflag;
+  return status;
+}
+
+}  // namespace
+
+int execute(int c, int f, int n) {
+  if (KeyBinding* kp = getbind(c)) {
+    if (kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex))
+      return execkey(kp, f, n);
+    thisflag = 0;
+    int status = execkey(kp, f, n);
+    lastflag = thisflag;
+    return status;
+  }
+  return self_insert(c, n);
+}

@@ -1,0 +1,283 @@
+#include "support/editor_harness.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/editor.h"
+#include "core/globals.h"
+#include "keys/keycode.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+
+namespace {
+
+struct Cell {
+  char ch = ' ';
+  bool reverse = false;
+  int fore = 7;
+  int back = 0;
+};
+
+// Thrown out of the byte reader to end the editor's thread when a test is over.
+struct HarnessClosed {};
+
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+}  // namespace
+
+struct EditorHarness::State {
+  HarnessOptions options;
+  std::vector<std::vector<Cell>> grid;
+  int row = 0, col = 0;
+  bool reverse = false;
+  int fore = 7, back = 0;
+  int bells = 0;
+  std::string sent;
+  int moves = 0, erase_eols = 0, erase_pages = 0;
+
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<unsigned char> pending;
+  bool idle = false;
+  bool closing = false;
+  bool done = false;
+  int status = -1;
+  std::thread thread;
+};
+
+namespace {
+
+EditorHarness::State* fake = nullptr;
+
+Cell& cell_at_cursor() { return fake->grid[fake->row][fake->col]; }
+
+int fake_open() {
+  term.last_row = fake->options.rows - 1;
+  term.max_row = term.last_row;
+  term.ncol = fake->options.cols;
+  term.max_col = term.ncol;
+  eolexist = fake->options.eol;
+  revexist = fake->options.reverse;
+  // The cursor keys of an ANSI terminal, as a termcap entry would describe them.
+  static const struct {
+    const char* seq;
+    int code;
+  } keys[] = {{"\x1b[A", KEY_FUNC | 'P'}, {"\x1b[B", KEY_FUNC | 'N'}, {"\x1b[C", KEY_FUNC | 'F'},
+              {"\x1b[D", KEY_FUNC | 'B'}, {"\x1b[H", KEY_FUNC | '<'}, {"\x1b[F", KEY_FUNC | '>'},
+              {"\x1b[5~", KEY_FUNC | 'Z'}, {"\x1b[6~", KEY_FUNC | 'V'}, {"\x1b[2~", KEY_FUNC | 'C'},
+              {"\x1b[3~", KEY_FUNC | 'D'}};
+  for (const auto& k : keys) addkey(k.seq, k.code);
+  return 0;
+}
+void fake_nothing() {}
+void fake_putc(int c) {
+  fake->sent.push_back(static_cast<char>(c));
+  if (fake->row >= static_cast<int>(fake->grid.size())) return;
+  Cell& cell = cell_at_cursor();
+  cell = Cell{static_cast<char>(c), fake->reverse, fake->fore, fake->back};
+  if (fake->col < fake->options.cols - 1) ++fake->col;
+}
+int fake_flush() { return 0; }
+void fake_move(int row, int col) {
+  ++fake->moves;
+  fake->row = std::clamp(row, 0, fake->options.rows - 1);
+  fake->col = std::clamp(col, 0, fake->options.cols - 1);
+}
+void fake_erase_eol() {
+  ++fake->erase_eols;
+  for (int c = fake->col; c < fake->options.cols; ++c)
+    fake->grid[fake->row][c] = Cell{' ', false, fake->fore, fake->back};
+}
+void fake_erase_page() {
+  ++fake->erase_pages;
+  for (auto& r : fake->grid)
+    for (auto& c : r) c = Cell{' ', false, fake->fore, fake->back};
+  fake->row = fake->col = 0;
+}
+void fake_beep() { ++fake->bells; }
+void fake_reverse(int state) { fake->reverse = state != 0; }
+int fake_resolution(const char*) { return 0; }
+void fake_fore(int c) { fake->fore = c; }
+void fake_back(int c) { fake->back = c; }
+
+int fake_read_byte(int timeout_tenths) {
+  std::unique_lock lock(fake->mutex);
+  if (fake->pending.empty()) {
+    if (timeout_tenths > 0) return -1;  // nothing typed within the time: time-out at once
+    fake->idle = true;
+    fake->cv.notify_all();
+    fake->cv.wait(lock, [] { return !fake->pending.empty() || fake->closing; });
+    if (fake->closing) throw HarnessClosed{};
+  }
+  fake->idle = false;
+  unsigned char b = fake->pending.front();
+  fake->pending.pop_front();
+  return b;
+}
+int fake_bytes_waiting() {
+  std::lock_guard lock(fake->mutex);
+  return static_cast<int>(fake->pending.size());
+}
+
+void install_fake_terminal() {
+  term.op_open = fake_open;
+  term.op_close = fake_nothing;
+  term.op_keypad_on = fake_nothing;
+  term.op_keypad_off = fake_nothing;
+  term.op_getc = ttgetc;  // the real reader, over the fake byte source
+  term.op_putc = fake_putc;
+  term.op_flush = fake_flush;
+  term.op_move = fake_move;
+  term.op_erase_eol = fake_erase_eol;
+  term.op_erase_page = fake_erase_page;
+  term.op_erase_page_alt = fake_erase_page;
+  term.op_beep = fake_beep;
+  term.op_reverse = fake_reverse;
+  term.op_resolution = fake_resolution;
+  term.op_set_fore = fake_fore;
+  term.op_set_back = fake_back;
+  byte_source.read_byte = fake_read_byte;
+  byte_source.bytes_waiting = fake_bytes_waiting;
+}
+
+}  // namespace
+
+EditorHarness::EditorHarness(HarnessOptions options) : s_(new State) {
+  s_->options = std::move(options);
+  s_->grid.assign(s_->options.rows, std::vector<Cell>(s_->options.cols));
+  fake = s_;
+  install_fake_terminal();
+  s_->thread = std::thread([this] {
+    std::vector<std::string> storage{"quill"};
+    storage.insert(storage.end(), s_->options.args.begin(), s_->options.args.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int status = -1;
+    try {
+      status = quill_main(static_cast<int>(storage.size()), argv.data());
+    } catch (HarnessClosed&) {
+    }
+    std::lock_guard lock(s_->mutex);
+    s_->status = status;
+    s_->done = true;
+    s_->cv.notify_all();
+  });
+  std::unique_lock lock(s_->mutex);
+  if (!s_->cv.wait_for(lock, kWaitLimit, [this] { return s_->idle || s_->done; }))
+    ADD_FAILURE() << "the editor did not start";
+}
+
+EditorHarness::~EditorHarness() {
+  {
+    std::lock_guard lock(s_->mutex);
+    s_->closing = true;
+    s_->cv.notify_all();
+  }
+  s_->thread.join();
+  editor_teardown();
+  fake = nullptr;
+  delete s_;
+}
+
+void EditorHarness::type(std::string_view bytes) {
+  std::unique_lock lock(s_->mutex);
+  if (s_->done) {
+    ADD_FAILURE() << "typing into an editor that has exited";
+    return;
+  }
+  for (char b : bytes) s_->pending.push_back(static_cast<unsigned char>(b));
+  s_->idle = false;
+  s_->cv.notify_all();
+  if (!s_->cv.wait_for(lock, kWaitLimit, [this] { return (s_->idle && s_->pending.empty()) || s_->done; }))
+    ADD_FAILURE() << "the editor did not come back to waiting for keys";
+}
+
+std::string EditorHarness::row(int r) const {
+  std::string text;
+  for (const Cell& c : s_->grid.at(r)) text.push_back(c.ch);
+  return text;
+}
+
+std::string EditorHarness::rows_text() const {
+  std::string all;
+  for (int r = 0; r < s_->options.rows; ++r) all += row(r) + "|\n";
+  return all;
+}
+
+std::string EditorHarness::message() const {
+  std::string text = row(s_->options.rows - 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool EditorHarness::reverse_at(int r, int c) const { return s_->grid.at(r).at(c).reverse; }
+int EditorHarness::fore_at(int r, int c) const { return s_->grid.at(r).at(c).fore; }
+int EditorHarness::back_at(int r, int c) const { return s_->grid.at(r).at(c).back; }
+int EditorHarness::cursor_row() const { return s_->row; }
+int EditorHarness::cursor_col() const { return s_->col; }
+int EditorHarness::bells() const { return s_->bells; }
+const std::string& EditorHarness::sent_chars() const { return s_->sent; }
+int EditorHarness::sent_moves() const { return s_->moves; }
+int EditorHarness::sent_erase_eols() const { return s_->erase_eols; }
+int EditorHarness::sent_erase_pages() const { return s_->erase_pages; }
+
+void EditorHarness::clear_sent() {
+  s_->sent.clear();
+  s_->moves = s_->erase_eols = s_->erase_pages = 0;
+}
+
+std::string EditorHarness::buffer_text() {
+  std::string text;
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
+    if (lp != curbp->first()) text.push_back('\n');
+    text.append(lp->text(), lp->used);
+  }
+  return text;
+}
+
+bool EditorHarness::exited() const {
+  std::lock_guard lock(s_->mutex);
+  return s_->done;
+}
+
+int EditorHarness::exit_status() const {
+  std::lock_guard lock(s_->mutex);
+  return s_->status;
+}
+
+namespace {
+
+// One directory for the files of a test run, removed when the run ends.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/quill-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+std::string temp_file(std::string_view name, std::string_view contents) {
+  static TempDir dir;
+  std::filesystem::path p = dir.path / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  return p.string();
+}
