@@ -18,6 +18,8 @@
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/line.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -244,6 +246,51 @@ std::string EditorHarness::buffer_text() {
     text.append(lp->text(), lp->used);
   }
   return text;
+}
+
+std::string EditorHarness::text_with_point() {
+  std::string text;
+  for (Line* lp = curbp->first();; lp = lp->next) {
+    if (lp != curbp->first()) text.push_back('\n');
+    if (lp == curbp->header) {
+      if (curwp->point_line == lp) text.push_back('|');
+      break;
+    }
+    for (int i = 0; i <= lp->used; ++i) {
+      if (lp == curwp->point_line && i == curwp->point_offset) text.push_back('|');
+      if (i < lp->used) text.push_back(lp->text()[i]);
+    }
+  }
+  return text;
+}
+
+void EditorHarness::set_text(std::string_view text) {
+  while (curbp->first() != curbp->header) lfree(curbp->first());
+  std::string body(text);
+  std::size_t mark = body.find('|');
+  if (mark != std::string::npos) body.erase(mark, 1);
+  int line = 0, offset = 0;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = body.find('\n', start);
+    std::string piece = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    addline(curbp, piece.data(), static_cast<int>(piece.size()));
+    if (mark != std::string::npos && mark >= start && (end == std::string::npos || mark <= end)) {
+      line = static_cast<int>(std::count(body.begin(), body.begin() + static_cast<long>(start), '\n'));
+      offset = static_cast<int>(mark - start);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  Line* lp = curbp->first();
+  for (int i = 0; i < line; ++i) lp = lp->next;
+  curwp->point_line = lp;
+  curwp->point_offset = offset;
+  curwp->top_line = curbp->first();
+  for (auto& m : curwp->mark_line) m = nullptr;
+  curbp->flags &= ~BUF_CHANGED;
+  undo_zot(curbp);
+  curwp->update_flags |= WIN_HARD | WIN_MODE | WIN_FORCE;
 }
 
 bool EditorHarness::exited() const {

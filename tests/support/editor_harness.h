@@ -48,6 +48,11 @@ class EditorHarness {
 
   // The current buffer's text, lines joined by '\n' (a final line end is not shown).
   static std::string buffer_text();
+  // The same with "|" where the point is (at the end of the buffer: after a final "\n").
+  static std::string text_with_point();
+  // Replaces the current buffer's text with `text` ('\n' separates lines; a "|" marks the
+  // point, else it goes to the start), unchanged flag and undo list cleared, redraw pending.
+  static void set_text(std::string_view text);
 
   bool exited() const;    // the editor ended (quill_main returned)
   int exit_status() const;
