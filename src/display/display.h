@@ -16,6 +16,7 @@ struct VideoRow {
 
 extern VideoRow** virtual_rows;
 extern VideoRow** physical_rows;
+VideoRow* virtual_row(int row);  // null outside the allocated image
 
 int vtinit();
 void vttidy();

@@ -1,0 +1,149 @@
+// The message line: the formatter every message goes through, and its output primitives.
+// The line is the terminal's last row and is written straight through `term`.
+#include "display/message.h"
+
+#include <cstdarg>
+
+#include "core/globals.h"
+#include "display/display.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int MESSAGE_KEPT = NSTRING - 1;  // characters of a message kept in lastmesg
+
+void select_global_colours() {
+  term.op_set_fore(gfcolor);
+  term.op_set_back(gbcolor);
+}
+
+void put_advance(int c) {
+  mlout(c);
+  ++ttcol;
+}
+
+// Digits most significant first; the magnitude is unsigned so that the most negative
+// value has one too.
+void put_digits(unsigned long long magnitude, int radix) {
+  static const char digits[] = "0123456789ABCDEF";
+  if (magnitude >= static_cast<unsigned long long>(radix)) put_digits(magnitude / radix, radix);
+  put_advance(digits[magnitude % radix]);
+}
+
+void put_number(long long value, int radix) {
+  if (radix < 2 || radix > 16) radix = 10;
+  unsigned long long magnitude = static_cast<unsigned long long>(value);
+  if (value < 0) {
+    put_advance('-');
+    magnitude = 0 - magnitude;
+  }
+  put_digits(magnitude, radix);
+}
+
+}  // namespace
+
+void movecursor(int row, int col) {
+  if (row == ttrow && col == ttcol) return;
+  ttrow = row;
+  ttcol = col;
+  term.op_move(row, col);
+}
+
+void mlout(int c) {
+  // The last column is never written, so the terminal never scrolls.
+  if (ttcol + 1 < term.ncol) term.op_putc(c);
+  if (lastptr == nullptr || lastptr < lastmesg || lastptr > lastmesg + MESSAGE_KEPT) lastptr = lastmesg;
+  if (c == '\b') {
+    if (lastptr > lastmesg) --lastptr;
+  } else if (lastptr < lastmesg + MESSAGE_KEPT) {
+    *lastptr++ = static_cast<char>(c);
+  }
+}
+
+void mlputs(const char* s) {
+  if (s == nullptr) return;
+  while (*s != '\0') put_advance(static_cast<unsigned char>(*s++));
+}
+
+void mlputi(int i, int r) { put_number(i, r); }
+
+void mlputli(long l, int r) { put_number(l, r); }
+
+void mlputf(int s) {
+  put_number(s / 100, 10);
+  put_advance('.');
+  int hundredths = s % 100;
+  if (hundredths < 0) hundredths = -hundredths;
+  put_advance('0' + hundredths / 10);
+  put_advance('0' + hundredths % 10);
+}
+
+void mlwrite(const char* fmt, ...) {
+  if (!discmd) return;
+  select_global_colours();
+  if (!eolexist) {
+    mlerase();
+    term.op_flush();
+  }
+  movecursor(term.last_row, 0);
+  lastptr = lastmesg;
+
+  va_list ap;
+  va_start(ap, fmt);
+  for (const char* p = fmt != nullptr ? fmt : ""; *p != '\0'; ++p) {
+    if (*p != '%') {
+      put_advance(static_cast<unsigned char>(*p));
+      continue;
+    }
+    char directive = *++p;
+    if (directive == '\0') break;  // a "%" that ends the format ends the message
+    switch (directive) {
+      case 'd': mlputi(va_arg(ap, int), 10); break;
+      case 'o': mlputi(va_arg(ap, int), 8); break;
+      case 'x': mlputi(va_arg(ap, int), 16); break;
+      case 'D': mlputli(va_arg(ap, long), 10); break;
+      case 's': mlputs(va_arg(ap, const char*)); break;
+      case 'f': mlputf(va_arg(ap, int)); break;
+      default: put_advance(static_cast<unsigned char>(directive)); break;
+    }
+  }
+  va_end(ap);
+
+  if (eolexist) term.op_erase_eol();
+  term.op_flush();
+  mpresf = TRUE;
+  *lastptr = '\0';
+}
+
+void mlforce(const char* s) {
+  int saved = discmd;
+  discmd = TRUE;
+  mlwrite("%s", s);
+  discmd = saved;
+}
+
+void mlabort(const char* s) { mlforce(s); }
+
+void mlerase() {
+  movecursor(term.last_row, 0);
+  if (!discmd) return;
+  select_global_colours();
+  if (eolexist) {
+    term.op_erase_eol();
+  } else {
+    for (int i = 0; i < term.ncol - 1; ++i) {
+      term.op_putc(' ');
+      ++ttcol;
+    }
+    movecursor(term.last_row, 0);
+  }
+  term.op_flush();
+  mpresf = FALSE;
+}
+
+void mlferase() {
+  int saved = discmd;
+  discmd = TRUE;
+  mlerase();
+  discmd = saved;
+}

@@ -1,0 +1,132 @@
+// Mode lines: each window's status row, rendered into the virtual screen like any other
+// row so that an unchanged one costs nothing at output time.
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+#include "commands/motion.h"
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "platform/terminal.h"
+
+namespace {
+
+const char PRODUCT[] = "LoomWriter";
+const char VERSION[] = "4.00";
+
+void put_text(const char* s) {
+  while (*s != '\0') vtputc(static_cast<unsigned char>(*s++));
+}
+
+void put_number(long value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits - 1, value);
+  *result.ptr = '\0';
+  put_text(digits);
+}
+
+void put_modes(const Buffer* bp) {
+  vtputc('(');
+  bool first = true;
+  for (int i = 0; i < NUM_MODES; ++i) {
+    if (!(bp->modes & (1 << i))) continue;
+    if (!first) vtputc(' ');
+    put_text(modename[i]);
+    first = false;
+  }
+  put_text(") ");
+}
+
+}  // namespace
+
+void modeline(Window* wp) {
+  if (!modeflag) return;
+  int row = wp->top_row + wp->text_rows;
+  VideoRow* vp = row < term.last_row ? virtual_row(row) : nullptr;
+  if (vp == nullptr) return;
+  vp->flags |= ROW_CHANGED;
+  vp->hl_start = 0;
+  vp->hl_end = term.ncol;
+  vp->want_fore = 7;
+  vp->want_back = 0;
+
+  int fill = wp == curwp ? '=' : (revexist ? ' ' : '-');
+  const Buffer* bp = wp->buffer;
+  vtmove(row, 0);
+  taboff = 0;
+  vtputc(bp->flags & BUF_TRUNCATED ? '#' : fill);
+  vtputc(bp->flags & BUF_CHANGED ? '*' : fill);
+  if (bp->flags & BUF_NARROWED) {
+    put_text("<>");
+  } else {
+    vtputc(fill);
+    vtputc(fill);
+  }
+
+  vtputc(' ');
+  put_text(PRODUCT);
+  vtputc(' ');
+  put_text(VERSION);
+  vtputc(' ');
+  if (timeflag && wp->next == nullptr) {
+    char now[NTIME];
+    getdtime(now);
+    if (now[0] != '\0') {
+      vtputc('[');
+      put_text(now);
+      put_text("] ");
+      copy_field(lasttime, now);
+    }
+  }
+  if (dispundo && wp == curwp) {
+    vtputc('{');
+    put_number(bp->undo_count);
+    put_text("} ");
+  }
+  if (wp->first_col > 0) {
+    put_text("[<");
+    put_number(wp->first_col);
+    vtputc(']');
+  }
+  if (posflag && wp == curwp) {
+    put_text("L:");
+    put_number(getlinenum(wp->buffer, wp->point_line));
+    put_text(" C:");
+    put_number(getccol(FALSE));
+    vtputc(' ');
+  }
+  put_modes(bp);
+
+  vtputc(fill);
+  vtputc(fill);
+  vtputc(' ');
+  put_text(bp->name);
+  vtputc(' ');
+  vtputc(fill);
+  vtputc(fill);
+  if (bp->file_name[0] != '\0') {
+    put_text(" File: ");
+    put_text(bp->file_name);
+    vtputc(' ');
+  }
+  while (vtcol < term.ncol) vtputc(fill);
+}
+
+void upmode() {
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) wp->update_flags |= WIN_MODE;
+}
+
+void upwind() {
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) wp->update_flags |= WIN_MODE | WIN_HARD;
+}
+
+// "hh:mm": characters 11 to 15 of the clock text.
+void getdtime(char* dest) {
+  dest[0] = '\0';
+  std::time_t now = std::time(nullptr);
+  char text[32];
+  if (now == static_cast<std::time_t>(-1) || ctime_r(&now, text) == nullptr) return;
+  bytecopy(dest, text + 11, NTIME - 1);
+}

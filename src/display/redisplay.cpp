@@ -1,0 +1,615 @@
+// The virtual and physical screen images and the redisplay: commands only flag what
+// changed; `update` renders the flagged windows into the virtual image and sends the
+// terminal only the differences from the physical one.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/motion.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+#include "text/memory.h"
+
+VideoRow** virtual_rows = nullptr;
+VideoRow** physical_rows = nullptr;
+
+namespace {
+
+constexpr int NO_HL_START = 999;
+constexpr int NO_HL_END = 0;
+constexpr int BLANK_TAIL_MIN = 4;  // fewer trailing spaces are cheaper to write than erase
+constexpr int POPUP_RULE = 42;     // width of the dashed line that ends a pop-up list
+
+// The size the images were allocated for; the geometry in `term` may later ask for more
+// (a grown terminal after a suspension) and is then held to this.
+int image_rows = 0;
+int image_cols = 0;
+
+int row_width() { return std::min(term.ncol, image_cols); }
+int used_rows() { return std::min(term.last_row, image_rows); }
+
+// One block: the row pointers, then the records, then the text of every row.
+VideoRow** new_image(int rows, int cols, bool physical) {
+  std::size_t bytes = static_cast<std::size_t>(rows) * (sizeof(VideoRow*) + sizeof(VideoRow) + cols);
+  auto* block = static_cast<char*>(room(bytes));
+  if (block == nullptr) return nullptr;
+  auto** index = reinterpret_cast<VideoRow**>(block);
+  auto* records = reinterpret_cast<VideoRow*>(block + rows * sizeof(VideoRow*));
+  char* text = block + rows * (sizeof(VideoRow*) + sizeof(VideoRow));
+  for (int r = 0; r < rows; ++r) {
+    VideoRow& vp = records[r];
+    vp.flags = physical ? ROW_INVALID : 0;
+    vp.drawn_fore = vp.want_fore = 7;
+    vp.drawn_back = vp.want_back = 0;
+    vp.hl_start = NO_HL_START;
+    vp.hl_end = NO_HL_END;
+    vp.text = text + static_cast<std::size_t>(r) * cols;
+    std::memset(vp.text, ' ', cols);
+    index[r] = &vp;
+  }
+  return index;
+}
+
+int window_rows(const Window* wp) { return wp->text_rows + (modeflag ? 0 : 1); }
+
+// Rows from top_line down to lp, at most limit; limit when lp is not among them.
+int rows_to(const Window* wp, const Line* lp, int limit) {
+  const Line* hdr = wp->buffer->header;
+  const Line* walk = wp->top_line;
+  int n = 0;
+  while (walk != lp && n < limit) {
+    if (walk == hdr) return limit;
+    walk = walk->next;
+    ++n;
+  }
+  return n;
+}
+
+// A line's characters from the virtual cursor on. Once the row's "$" is stored nothing
+// further changes the row, so the rest of a long line is not walked.
+void render_text(const Line* lp) {
+  int n = lp->used;
+  int i = 0;
+  while (i < n && vtcol < term.ncol) vtputc(lp->at(i++));
+  if (i < n) vtputc(lp->at(i));
+}
+
+// One row showing lp (blank for the header line), shifted left by shift columns.
+void render_row(int row, const Window* wp, const Line* lp, int shift) {
+  vtmove(row, -shift);
+  taboff = shift;
+  if (lp != wp->buffer->header) render_text(lp);
+  vteeol();
+  taboff = 0;
+}
+
+void want_window_colours(VideoRow* vp, const Window* wp) {
+  vp->want_fore = wp->fore_color;
+  vp->want_back = wp->back_color;
+}
+
+void updone(Window* wp) {
+  int row = rows_to(wp, wp->point_line, window_rows(wp));
+  if (row >= window_rows(wp) || wp->top_row + row >= used_rows()) return;
+  row += wp->top_row;
+  VideoRow* vp = virtual_rows[row];
+  vp->flags |= ROW_CHANGED;
+  render_row(row, wp, wp->point_line, wp->first_col);
+  want_window_colours(vp, wp);
+}
+
+void updall(Window* wp) {
+  const Line* lp = wp->top_line;
+  int last = std::min(wp->top_row + window_rows(wp), used_rows());
+  for (int row = wp->top_row; row < last; ++row) {
+    VideoRow* vp = virtual_rows[row];
+    vp->flags |= ROW_CHANGED;
+    vp->hl_start = NO_HL_START;
+    vp->hl_end = NO_HL_END;
+    render_row(row, wp, lp, wp->first_col);
+    if (lp != wp->buffer->header) lp = lp->next;
+    want_window_colours(vp, wp);
+  }
+}
+
+// A walk that came back round the ring: the buffer is not consistent.
+void ring_fault() {
+  mlforce("[Internal error: point line not in its buffer]");
+  tgetc();
+}
+
+// Which row the point line goes to when the window has to be reframed.
+int target_row(Window* wp, int rows) {
+  const Line* hdr = wp->buffer->header;
+  if (sscroll && !(wp->update_flags & WIN_FORCE)) {
+    if (wp->top_line == hdr) return 0;
+    const Line* fwd = wp->top_line;
+    const Line* back = wp->top_line;
+    bool fwd_done = false, back_done = false;
+    while (!fwd_done || !back_done) {
+      if (!fwd_done) {
+        if (fwd == wp->point_line) return rows - 1;
+        if (fwd == hdr) fwd_done = true; else fwd = fwd->next;
+      }
+      if (!back_done) {
+        if (back == wp->point_line) return 0;
+        if (back == hdr) back_done = true; else back = back->prev;
+      }
+    }
+    ring_fault();
+    return 0;
+  }
+  int n = wp->target_row;
+  if (n > 0) return std::min(n - 1, rows - 1);
+  if (n < 0) return std::max(rows + n, 0);
+  return rows / 2;
+}
+
+void reframe(Window* wp) {
+  int rows = window_rows(wp);
+  const Line* hdr = wp->buffer->header;
+  if (!(wp->update_flags & WIN_FORCE)) {
+    const Line* lp = wp->top_line;
+    for (int i = 0; i < rows; ++i) {
+      if (lp == wp->point_line) return;
+      if (lp == hdr) break;
+      lp = lp->next;
+    }
+  }
+  int r = target_row(wp, rows);
+  Line* lp = wp->point_line;
+  for (int i = 0; i < r && lp->prev != hdr; ++i) {
+    lp = lp->prev;
+    if (lp == wp->point_line) {
+      ring_fault();
+      break;
+    }
+  }
+  wp->top_line = lp;
+  wp->update_flags |= WIN_HARD;
+  wp->update_flags &= ~WIN_FORCE;
+}
+
+// currow and curcol, scrolling the current window sideways when the point left it.
+// Returns true when the point line has to be shown as an extended line.
+bool updpos() {
+  Window* wp = curwp;
+  int rows = window_rows(wp);
+  currow = wp->top_row + std::min(rows_to(wp, wp->point_line, rows), rows - 1);
+  if (wp->first_col < 0) wp->first_col = 0;
+  curcol = getccol(FALSE) - wp->first_col;
+  int jump = std::max(hjump, 1);
+  if (curcol < 0) {
+    int steps = (-curcol + jump - 1) / jump;
+    if (static_cast<long long>(steps) * jump <= wp->first_col) {
+      wp->first_col -= steps * jump;
+      curcol += steps * jump;
+    } else {
+      curcol += wp->first_col;
+      wp->first_col = 0;
+    }
+    wp->update_flags |= WIN_MODE | WIN_HARD;
+  }
+  int edge = term.ncol - 1;
+  if (curcol >= edge && hscroll) {
+    int steps = (curcol - edge) / jump + 1;
+    curcol -= steps * jump;
+    wp->first_col += steps * jump;
+    wp->update_flags |= WIN_MODE | WIN_HARD;
+  }
+  if (!hscroll && curcol >= edge) return true;
+  lbound = 0;
+  return false;
+}
+
+// The point line alone, shifted so that the cursor lands within the row.
+void updext() {
+  if (currow >= used_rows()) return;
+  int jump = term.ext_jump > 0 ? term.ext_jump : 1;
+  lbound = curcol - (((curcol - term.ncol) % jump) + term.ext_margin) + 1;
+  VideoRow* vp = virtual_rows[currow];
+  vp->flags |= ROW_CHANGED | ROW_EXTENDED;
+  render_row(currow, curwp, curwp->point_line, curwp->first_col + lbound);
+  vp->text[0] = '$';
+}
+
+// Extended rows that no longer show the point go back to their normal rendering.
+void upddex() {
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+    const Line* lp = wp->top_line;
+    int last = std::min(wp->top_row + window_rows(wp), used_rows());
+    for (int row = wp->top_row; row < last; ++row) {
+      VideoRow* vp = virtual_rows[row];
+      bool still = wp == curwp && lp == curwp->point_line && curcol >= term.ncol - 1;
+      if ((vp->flags & ROW_EXTENDED) && !still) {
+        render_row(row, wp, lp, wp->first_col);
+        vp->flags = (vp->flags & ~ROW_EXTENDED) | ROW_CHANGED;
+      }
+      if (lp != wp->buffer->header) lp = lp->next;
+    }
+  }
+}
+
+// Display column of pos in lp, but only counted until it passes cap: columns beyond the
+// row are all alike to the highlight, and long lines must not be walked to their end.
+int column_upto(const Line* lp, int pos, int cap) {
+  int col = 0;
+  for (int i = 0; i < pos && i < lp->used && col <= cap; ++i) col = char_width(lp->at(i), col);
+  return col;
+}
+
+struct MarkSpot {
+  bool found = false;
+  int row = 0;  // rows below top_line; negative above it
+  int col = 0;
+};
+
+void update_hilite() {
+  Window* wp = curwp;
+  if (hilite < 0 || hilite > 14) return;
+  Line* mark[2] = {wp->mark_line[hilite], wp->mark_line[hilite + 1]};
+  if (mark[0] == nullptr || mark[1] == nullptr) return;
+  const Line* hdr = wp->buffer->header;
+  const Line* first = wp->buffer->first();
+  int cap = wp->first_col + lbound + term.ncol;
+
+  MarkSpot spot[2];
+  auto look = [&](const Line* lp, int row) {
+    for (int k = 0; k < 2; ++k)
+      if (!spot[k].found && mark[k] == lp)
+        spot[k] = MarkSpot{true, row, column_upto(lp, wp->mark_offset[hilite + k], cap)};
+  };
+  const Line* fwd = wp->top_line;
+  const Line* back = wp->top_line;
+  bool fwd_done = false, back_done = false;
+  for (int step = 0; !(spot[0].found && spot[1].found) && !(fwd_done && back_done); ++step) {
+    if (!fwd_done) {
+      look(fwd, step);
+      if (fwd == hdr) fwd_done = true; else fwd = fwd->next;
+    }
+    if (!back_done) {
+      look(back, -step);
+      if (back == first) back_done = true; else back = back->prev;
+    }
+  }
+  int rows = window_rows(wp);
+  if (!spot[0].found || !spot[1].found) return;
+  if (spot[0].row < 0 && spot[1].row < 0) return;
+  if (spot[0].row >= rows && spot[1].row >= rows) return;
+  if (spot[1].row < spot[0].row || (spot[1].row == spot[0].row && spot[1].col < spot[0].col))
+    std::swap(spot[0], spot[1]);
+
+  const Line* lp = wp->top_line;
+  int last = std::min(rows, used_rows() - wp->top_row);
+  for (int i = 0; i < last; ++i) {
+    VideoRow* vp = virtual_rows[wp->top_row + i];
+    if (i < spot[0].row || i > spot[1].row) {
+      vp->hl_start = NO_HL_START;
+      vp->hl_end = NO_HL_END;
+    } else {
+      int shift = wp->first_col + ((vp->flags & ROW_EXTENDED) ? lbound : 0);
+      int start = i == spot[0].row ? spot[0].col : 0;
+      int end = i == spot[1].row ? spot[1].col : column_upto(lp, lp->used, cap);
+      vp->hl_start = start - shift;
+      vp->hl_end = end - shift;
+    }
+    if (lp != hdr) lp = lp->next;
+  }
+  wp->update_flags |= WIN_HARD;
+}
+
+// The whole screen is to be rewritten from a cleared terminal.
+void updgar() {
+  int width = row_width();
+  for (int row = 0; row < used_rows(); ++row) {
+    VideoRow* vp = virtual_rows[row];
+    vp->flags |= ROW_CHANGED;
+    vp->drawn_fore = gfcolor;
+    vp->drawn_back = gbcolor;
+    VideoRow* pp = physical_rows[row];
+    std::memset(pp->text, ' ', width);
+    pp->hl_start = NO_HL_START;
+    pp->hl_end = NO_HL_END;
+    pp->flags &= ~ROW_INVALID;
+  }
+  movecursor(0, 0);
+  term.op_erase_page();
+  sgarbf = FALSE;
+  mpresf = FALSE;
+  mlerase();
+}
+
+void set_reverse(bool& reverse, bool want) {
+  if (reverse == want) return;
+  term.op_reverse(want ? 1 : 0);
+  reverse = want;
+}
+
+void update_line(int row, VideoRow* vp, VideoRow* pp) {
+  int width = row_width();
+  bool invalid = (pp->flags & ROW_INVALID) != 0;
+  int first = 0, end = width;
+  bool blank_tail = false;
+  if (!invalid) {
+    while (first < width && vp->text[first] == pp->text[first]) ++first;
+    blank_tail = true;
+    while (end > first && vp->text[end - 1] == pp->text[end - 1]) {
+      if (vp->text[end - 1] != ' ') blank_tail = false;
+      --end;
+    }
+  }
+
+  if (vp->want_fore != vp->drawn_fore || vp->want_back != vp->drawn_back) {
+    vp->drawn_fore = vp->want_fore;
+    vp->drawn_back = vp->want_back;
+    first = 0;
+    end = width;
+  }
+  term.op_set_fore(vp->drawn_fore);
+  term.op_set_back(vp->drawn_back);
+
+  if (pp->hl_start != vp->hl_start || pp->hl_end != vp->hl_end) {
+    int lo = std::clamp(std::min(pp->hl_start, vp->hl_start), 0, width);
+    int hi = std::clamp(std::max(pp->hl_end, vp->hl_end), 0, width);
+    if (first >= end) {
+      first = lo;
+      end = hi;
+    } else {
+      first = std::min(first, lo);
+      end = std::max(end, hi);
+    }
+    pp->hl_start = vp->hl_start;
+    pp->hl_end = vp->hl_end;
+  }
+
+  if (!invalid && first >= end) {
+    vp->flags &= ~ROW_CHANGED;
+    return;
+  }
+
+  int stop = end;
+  if (blank_tail && eolexist) {
+    while (stop > first && vp->text[stop - 1] == ' ') --stop;
+    if (end - stop < BLANK_TAIL_MIN) stop = end;
+  }
+
+  auto lit = [pp](int c) { return pp->hl_start <= c && c < pp->hl_end; };
+  bool reverse = false;
+  movecursor(row, first);
+  for (int c = first; c < stop; ++c) {
+    set_reverse(reverse, lit(c));
+    term.op_putc(static_cast<unsigned char>(vp->text[c]));
+    ++ttcol;
+    pp->text[c] = vp->text[c];
+  }
+  if (stop < end) {
+    if (lit(stop)) {
+      // Spaces, not an erase, so that the highlight shows.
+      for (int c = stop; c < width; ++c) {
+        set_reverse(reverse, lit(c));
+        term.op_putc(' ');
+        ++ttcol;
+      }
+    } else {
+      term.op_erase_eol();
+    }
+    std::memcpy(pp->text + stop, vp->text + stop, end - stop);
+  }
+  pp->flags &= ~ROW_INVALID;
+  vp->flags &= ~ROW_CHANGED;
+  set_reverse(reverse, false);
+}
+
+// Writes the changed rows; without force it stops as soon as a key is waiting, leaving
+// the rest marked for the next update.
+void updupd(int force) {
+  for (int row = 0; row < used_rows(); ++row) {
+    VideoRow* vp = virtual_rows[row];
+    if (!(vp->flags & ROW_CHANGED)) continue;
+    if (!force && typahead()) return;
+    update_line(row, vp, physical_rows[row]);
+  }
+}
+
+// The pause after a page of the pop-up: a space asks for more; any other key ends the
+// pop-up and is kept to run as the next command.
+bool next_page() {
+  if (!popwait) return true;
+  int c = tgetc();
+  if (c == ' ') return true;
+  cpending = TRUE;
+  charpending = c;
+  return false;
+}
+
+}  // namespace
+
+int vtinit() {
+  term.op_open();
+  term.op_keypad_on();
+  term.op_reverse(0);
+  image_rows = std::max(term.max_row, 0);
+  image_cols = std::max(term.max_col, 0);
+  virtual_rows = new_image(image_rows, image_cols, false);
+  physical_rows = new_image(image_rows, image_cols, true);
+  if (virtual_rows == nullptr || physical_rows == nullptr) {
+    vtfree();
+    std::fputs("Not enough memory for the screen\r\n", stderr);
+    progexit(1);
+  }
+  return TRUE;
+}
+
+void vtfree() {
+  release(virtual_rows);
+  release(physical_rows);
+  virtual_rows = physical_rows = nullptr;
+  image_rows = image_cols = 0;
+}
+
+void vttidy() {
+  mlerase();
+  movecursor(term.last_row, 0);
+  term.op_flush();
+  term.op_close();
+  term.op_keypad_off();
+}
+
+VideoRow* virtual_row(int row) {
+  return row >= 0 && row < image_rows ? virtual_rows[row] : nullptr;
+}
+
+void vtmove(int row, int col) {
+  vtrow = row;
+  vtcol = col;
+}
+
+// Renders one character by the width rule of char_width: tabs to the next stop, control
+// characters in caret form, high characters as "^!" and the rest when disphigh is on.
+void vtputc(int c) {
+  if (vtrow < 0 || vtrow >= image_rows) return;
+  c &= 0xFF;
+  if (c == '\t' && tabsize > 0) {
+    int stop = char_width('\t', vtcol + taboff) - taboff;
+    do vtputc(' ');
+    while (vtcol < stop);
+    return;
+  }
+  int width = row_width();
+  VideoRow* vp = virtual_rows[vtrow];
+  if (vtcol >= width) {
+    if (width > 0) vp->text[width - 1] = '$';
+    ++vtcol;
+    return;
+  }
+  if (disphigh && c >= 0x80) {
+    vtputc('^');
+    vtputc('!');
+    c -= 0x80;
+    if (c == '\t') {
+      vtputc('^');
+      vtputc('I');
+      return;
+    }
+    vtputc(c);
+    return;
+  }
+  if (c < 0x20 || c == 0x7F) {
+    vtputc('^');
+    vtputc(c ^ 0x40);
+    return;
+  }
+  if (vtcol >= 0) vp->text[vtcol] = static_cast<char>(c);
+  ++vtcol;
+}
+
+void vteeol() {
+  if (vtrow < 0 || vtrow >= image_rows) return;
+  int width = row_width();
+  char* text = virtual_rows[vtrow]->text;
+  for (int c = std::max(vtcol, 0); c < width; ++c) text[c] = ' ';
+  vtcol = std::max(vtcol, width);
+}
+
+int update(int force) {
+  if (curwp == nullptr || virtual_rows == nullptr) return TRUE;
+  if (!force && (typahead() || kbdmode == KBD_PLAY)) return TRUE;
+
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+    if (wp->update_flags == 0) continue;
+    reframe(wp);
+    int flags = wp->update_flags;
+    if ((flags & ~WIN_MODE) == WIN_EDIT)
+      updone(wp);
+    else if (flags & ~WIN_MOVE)
+      updall(wp);
+    if (flags & WIN_MODE) modeline(wp);
+    wp->update_flags = 0;
+    wp->target_row = 0;
+  }
+
+  bool extend = updpos();
+  if (curwp->update_flags & WIN_HARD) updall(curwp);
+  if (curwp->update_flags & WIN_MODE) modeline(curwp);
+  curwp->update_flags = 0;
+  // After the window's rows, so that a full re-render cannot undo the shift.
+  if (extend) updext();
+
+  update_hilite();
+  upddex();
+  if (sgarbf) {
+    if (gflags & GF_NOREDRAW)
+      sgarbf = FALSE;
+    else
+      updgar();
+  }
+  updupd(force);
+  movecursor(currow, curcol - lbound);
+  term.op_flush();
+  return TRUE;
+}
+
+int upscreen(int f, int n) {
+  update(TRUE);
+  return TRUE;
+}
+
+void update_size() {
+  const Screen* sp = first_screen;
+  if (sp == nullptr) return;
+  if (term.row_org != sp->row_org || term.col_org != sp->col_org || term.last_row != sp->last_row ||
+      term.ncol != sp->ncol)
+    sgarbf = TRUE;
+  term.row_org = sp->row_org;
+  term.col_org = sp->col_org;
+  term.last_row = sp->last_row;
+  term.ncol = sp->ncol;
+}
+
+int pop(Buffer* bp) {
+  char rule[POPUP_RULE + 1];
+  std::memset(rule, '-', POPUP_RULE);
+  rule[POPUP_RULE] = '\0';
+  addline(bp, rule);
+
+  int page = modeflag ? term.last_row - 1 : term.last_row;
+  page = std::clamp(page, 1, std::max(image_rows, 1));
+  int row = 0;
+  bool waited_last = false;
+  for (const Line* lp = bp->first(); lp != bp->header; lp = lp->next) {
+    waited_last = false;
+    if (row < image_rows) {
+      VideoRow* vp = virtual_rows[row];
+      vtmove(row, 0);
+      taboff = 0;
+      render_text(lp);
+      vteeol();
+      vp->want_fore = gfcolor;
+      vp->want_back = gbcolor;
+      vp->hl_start = NO_HL_START;
+      vp->hl_end = NO_HL_END;
+      vp->flags |= ROW_CHANGED;
+    }
+    if (++row < page) continue;
+    updupd(FALSE);
+    mlwrite("--- more ---");
+    term.op_flush();
+    if (!next_page()) {
+      upwind();
+      return TRUE;
+    }
+    row = 0;
+    waited_last = true;
+  }
+  if (!waited_last) {
+    updupd(FALSE);
+    term.op_flush();
+    next_page();
+  }
+  upwind();
+  return TRUE;
+}
