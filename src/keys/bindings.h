@@ -35,3 +35,5 @@ KeyBinding* getbind(int c);
 const char* getfname(const KeyBinding* kp);
 int execkey(const KeyBinding* kp, int f, int n);
 int set_key(KeyBinding* kp, const char* name);
+int unbindchar(int c);        // FALSE when the key was not bound
+void unbind_buf(Buffer* bp);  // drops every procedure binding to bp

@@ -1,0 +1,347 @@
+// Motion and marks, and the column rules shared with the display.
+#include "commands/motion.h"
+
+#include <climits>
+
+#include "core/globals.h"
+#include "display/message.h"
+#include "keys/prompt.h"
+#include "macro/convert.h"
+#include "text/chartab.h"
+
+namespace {
+
+// -n, without the overflow of the most negative argument.
+int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+bool is_control(int c) { return c < 0x20 || c == 0x7F; }
+
+// The width rule; the goal-column walk leaves out the high-bit widening.
+int next_column(int c, int col, bool widen_high) {
+  c &= 0xFF;
+  if (c == '\t' && tabsize > 0) return col - col % tabsize + tabsize;
+  ++col;
+  if (widen_high && (c & 0x80)) {
+    col += 2;
+    c &= 0x7F;
+  }
+  if (is_control(c)) ++col;
+  return col;
+}
+
+// Display column of offset pos in lp; with indent_only the sum stops at the first
+// character that is not a space or a tab.
+int column_of(const Line* lp, int pos, bool indent_only) {
+  if (pos > lp->length()) pos = lp->length();
+  int col = 0;
+  for (int i = 0; i < pos; ++i) {
+    int c = lp->at(i);
+    if (indent_only && c != ' ' && c != '\t') break;
+    col = next_column(c, col, disphigh);
+  }
+  return col;
+}
+
+// c is one of the characters of a NUL-terminated set (NUL itself never is).
+bool in_set(const char* set, int c) {
+  for (; *set != '\0'; ++set)
+    if (static_cast<unsigned char>(*set) == c) return true;
+  return false;
+}
+
+bool line_begins_with_one_of(const Line* lp, const char* set) {
+  return lp->length() > 0 && in_set(set, lp->at(0));
+}
+
+void point_to(Line* lp, int offset) {
+  curwp->point_line = lp;
+  curwp->point_offset = offset;
+  curwp->update_flags |= WIN_MOVE;
+}
+
+// The lines a page moves without an argument: the window less the overlap.
+int page_lines() {
+  int n = curwp->text_rows - overlap;
+  if (!modeflag) ++n;
+  return n <= 0 ? 1 : n;
+}
+
+// Mark number of a mark command: 0 without an argument, else the argument modulo 16.
+// A negative number selects no mark: it is refused.
+bool mark_number(int f, int n, int& m) {
+  if (!f) {
+    m = 0;
+    return true;
+  }
+  if (n < 0) {
+    mlwrite("No mark %d in this window", n);
+    return false;
+  }
+  m = n % MARK_COUNT;
+  return true;
+}
+
+}  // namespace
+
+int char_width(int c, int col) { return next_column(c, col, disphigh); }
+
+int getccol(int bflg) { return column_of(curwp->point_line, curwp->point_offset, bflg != FALSE); }
+
+int findcol(Line* lp, int pos) { return column_of(lp, pos, false); }
+
+int getgoal(Line* lp) {
+  int col = 0;
+  for (int i = 0; i < lp->length(); ++i) {
+    int next = next_column(lp->at(i), col, false);
+    if (next > curgoal) return i;
+    col = next;
+  }
+  return lp->length();
+}
+
+int setccol(int pos) {
+  Line* lp = curwp->point_line;
+  int col = 0;
+  int i = 0;
+  while (col < pos && i < lp->length()) col = char_width(lp->at(i++), col);
+  curwp->point_offset = i;
+  return col >= pos ? TRUE : FALSE;
+}
+
+int getlinenum(Buffer* bp, Line* sline) {
+  int num = 1;
+  for (Line* lp = bp->first(); lp != bp->header && lp != sline; lp = lp->next) ++num;
+  return num;
+}
+
+int inword() {
+  if (curwp->point_offset >= curwp->point_line->length()) return FALSE;
+  return isinword(curwp->point_line->at(curwp->point_offset));
+}
+
+int isinword(int c) {
+  c &= 0xFF;
+  if (wlflag) return wordlist[c] != 0 ? TRUE : FALSE;
+  return (is_letter(c) || (c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
+}
+
+int gotobol(int f, int n) {
+  curwp->point_offset = 0;
+  return TRUE;
+}
+
+int gotoeol(int f, int n) {
+  curwp->point_offset = curwp->point_line->length();
+  return TRUE;
+}
+
+int forwchar(int f, int n) {
+  if (n < 0) return backchar(f, opposite(n));
+  while (n-- > 0) {
+    if (curwp->point_offset == curwp->point_line->length()) {
+      if (curwp->point_line == curbp->header) return FALSE;
+      point_to(curwp->point_line->next, 0);
+    } else {
+      ++curwp->point_offset;
+    }
+  }
+  return TRUE;
+}
+
+int backchar(int f, int n) {
+  if (n < 0) return forwchar(f, opposite(n));
+  while (n-- > 0) {
+    if (curwp->point_offset == 0) {
+      Line* prev = curwp->point_line->prev;
+      if (prev == curbp->header) return FALSE;
+      point_to(prev, prev->length());
+    } else {
+      --curwp->point_offset;
+    }
+  }
+  return TRUE;
+}
+
+int gotobob(int f, int n) {
+  point_to(curbp->first(), 0);
+  return TRUE;
+}
+
+int gotoeob(int f, int n) {
+  point_to(curbp->header, 0);
+  return TRUE;
+}
+
+int forwline(int f, int n) {
+  if (n < 0) return backline(f, opposite(n));
+  Line* lp = curwp->point_line;
+  if (lp == curbp->header) return FALSE;
+  if (!(lastflag & CF_LINEMOVE)) curgoal = getccol(FALSE);
+  thisflag |= CF_LINEMOVE;
+  while (n-- > 0 && lp != curbp->header) lp = lp->next;
+  point_to(lp, getgoal(lp));
+  return TRUE;
+}
+
+int backline(int f, int n) {
+  if (n < 0) return forwline(f, opposite(n));
+  Line* lp = curwp->point_line;
+  if (lp->prev == curbp->header) return FALSE;
+  if (!(lastflag & CF_LINEMOVE)) curgoal = getccol(FALSE);
+  thisflag |= CF_LINEMOVE;
+  while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
+  point_to(lp, getgoal(lp));
+  return TRUE;
+}
+
+int gotoline(int f, int n) {
+  if (!f) {
+    char arg[NSTRING];
+    int status = mlreply("Line to GOTO: ", arg, NSTRING);
+    if (status != TRUE) {
+      mlwrite("[Aborted]");
+      return status;
+    }
+    n = asc_int(arg);
+  }
+  if (n <= 0) return FALSE;
+  point_to(curbp->first(), 0);
+  return forwline(f, n - 1);
+}
+
+int forwpage(int f, int n) {
+  if (!f)
+    n = page_lines();
+  else if (n < 0)
+    return backpage(f, opposite(n));
+  Line* lp = curwp->top_line;
+  while (n-- > 0 && lp != curbp->header) lp = lp->next;
+  curwp->top_line = lp;
+  curwp->point_line = lp;
+  curwp->point_offset = 0;
+  curwp->update_flags |= WIN_HARD;
+  return TRUE;
+}
+
+int backpage(int f, int n) {
+  if (!f)
+    n = page_lines();
+  else if (n < 0)
+    return forwpage(f, opposite(n));
+  Line* lp = curwp->top_line;
+  while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
+  curwp->top_line = lp;
+  curwp->point_line = lp;
+  curwp->point_offset = 0;
+  curwp->update_flags |= WIN_HARD;
+  return TRUE;
+}
+
+namespace {
+
+// Steps with `step` (at least once) until the point is in a word or the step fails;
+// false when it failed at an end of the buffer.
+bool step_into_word(int (*step)(int, int)) {
+  for (;;) {
+    if (step(FALSE, 1) != TRUE) return false;
+    if (inword()) return true;
+  }
+}
+
+// One backward paragraph step; the point ends on the paragraph's first word character.
+void paragraph_back() {
+  step_into_word(backchar);
+  curwp->point_offset = 0;
+  for (Line* lp = curwp->point_line; lp->prev != curbp->header; lp = lp->prev) {
+    if (lp->length() == 0 || line_begins_with_one_of(lp, paralead)) break;
+    if (lp->prev->length() > 0 && line_begins_with_one_of(lp->prev, fmtlead)) break;
+    curwp->point_line = lp->prev;
+  }
+  while (!inword())
+    if (forwchar(FALSE, 1) != TRUE) break;
+}
+
+// One forward paragraph step; the point ends at the end of the paragraph's last line.
+void paragraph_forward() {
+  bool at_end = !step_into_word(forwchar);
+  curwp->point_offset = 0;
+  if (!at_end) curwp->point_line = curwp->point_line->next;  // the first line is never tested
+  for (Line* lp = curwp->point_line; lp != curbp->header; lp = lp->next) {
+    if (lp->length() == 0 || line_begins_with_one_of(lp, paralead) || line_begins_with_one_of(lp, fmtlead))
+      break;
+    curwp->point_line = lp->next;
+  }
+  step_into_word(backchar);
+  curwp->point_offset = curwp->point_line->length();
+}
+
+// Repeats a paragraph step; once a step leaves the point in place, every further one would.
+int repeat_paragraph(void (*step)(), int n) {
+  while (n-- > 0) {
+    Line* lp = curwp->point_line;
+    int offset = curwp->point_offset;
+    step();
+    if (curwp->point_line == lp && curwp->point_offset == offset) break;
+  }
+  curwp->update_flags |= WIN_MOVE;
+  return TRUE;
+}
+
+}  // namespace
+
+int gotobop(int f, int n) {
+  if (n < 0) return gotoeop(f, opposite(n));
+  return repeat_paragraph(paragraph_back, n);
+}
+
+int gotoeop(int f, int n) {
+  if (n < 0) return gotobop(f, opposite(n));
+  return repeat_paragraph(paragraph_forward, n);
+}
+
+int setmark(int f, int n) {
+  int m;
+  if (!mark_number(f, n, m)) return FALSE;
+  curwp->mark_line[m] = curwp->point_line;
+  curwp->mark_offset[m] = curwp->point_offset;
+  mlwrite("[Mark %d set]", m);
+  return TRUE;
+}
+
+int remmark(int f, int n) {
+  int m;
+  if (!mark_number(f, n, m)) return FALSE;
+  curwp->mark_line[m] = nullptr;
+  curwp->mark_offset[m] = 0;
+  mlwrite("[Mark %d removed]", m);
+  return TRUE;
+}
+
+namespace {
+
+// An unset mark is reported and refused.
+bool mark_is_set(int m) {
+  if (curwp->mark_line[m] != nullptr) return true;
+  mlwrite("No mark %d in this window", m);
+  return false;
+}
+
+}  // namespace
+
+int swapmark(int f, int n) {
+  int m;
+  if (!mark_number(f, n, m) || !mark_is_set(m)) return FALSE;
+  Line* lp = curwp->point_line;
+  int offset = curwp->point_offset;
+  point_to(curwp->mark_line[m], curwp->mark_offset[m]);
+  curwp->mark_line[m] = lp;
+  curwp->mark_offset[m] = offset;
+  return TRUE;
+}
+
+int gotomark(int f, int n) {
+  int m;
+  if (!mark_number(f, n, m) || !mark_is_set(m)) return FALSE;
+  point_to(curwp->mark_line[m], curwp->mark_offset[m]);
+  return TRUE;
+}

@@ -1,0 +1,174 @@
+// The key binding table, the hooks, and running a binding.
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "commands/motion.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/message.h"
+#include "keys/bindings.h"
+#include "text/buffer.h"
+#include "text/undo.h"
+
+KeyBinding keytab[MAX_BINDINGS + 1];
+KeyBinding readhook, wraphook, cmdhook, writehook, exbhook, bufhook, exithook;
+
+namespace {
+
+struct DefaultBinding {
+  int code;
+  CommandFunction command;
+};
+
+constexpr int CTRL = KEY_CTRL;
+constexpr int CTLX = KEY_CTLX;
+constexpr int META = KEY_META;
+constexpr int FUNC = KEY_FUNC;
+
+// The start-up bindings in their slot order: mouse keys, control keys, ^X keys, meta
+// keys, alt keys, function keys, and ^? last.
+constexpr DefaultBinding default_bindings[] = {
+    // control keys
+    {CTRL | 'A', gotobol},
+    {CTRL | 'B', backchar},
+    {CTRL | 'C', insspace},
+    {CTRL | 'E', gotoeol},
+    {CTRL | 'F', forwchar},
+    {CTRL | 'G', ctrlg},
+    {CTRL | 'N', forwline},
+    {CTRL | 'P', backline},
+    {CTRL | 'U', unarg},
+    {CTRL | 'V', forwpage},
+    {CTRL | 'X', cex},
+    {CTRL | 'Z', backpage},
+    {CTRL | '[', meta},
+    // ^X keys
+    {CTLX | CTRL | 'C', quit},
+    {CTLX | CTRL | 'X', swapmark},
+    {CTLX | ' ', remmark},
+    // meta keys
+    {META | CTRL | 'G', gotomark},
+    {META | ' ', setmark},
+    {META | '.', setmark},
+    {META | '>', gotoeob},
+    {META | '<', gotobob},
+    {META | 'G', gotoline},
+    {META | 'N', gotoeop},
+    {META | 'P', gotobop},
+    {META | 'V', backpage},
+    // function keys
+    {FUNC | '<', gotobob},
+    {FUNC | 'P', backline},
+    {FUNC | 'Z', backpage},
+    {FUNC | 'B', backchar},
+    {FUNC | 'F', forwchar},
+    {FUNC | '>', gotoeob},
+    {FUNC | 'N', forwline},
+    {FUNC | 'V', forwpage},
+    {FUNC | 'C', insspace},
+    {FUNC | CTRL | 'Z', gotobop},
+    {FUNC | CTRL | 'V', gotoeop},
+};
+static_assert(std::size(default_bindings) <= MAX_BINDINGS);
+
+constexpr KeyBinding no_binding{0, BIND_NONE, {nullptr}};
+
+KeyBinding command_binding(CommandFunction fn) { return KeyBinding{0, BIND_COMMAND, {fn}}; }
+
+// Index of the terminator: the first slot whose kind is BIND_NONE.
+int live_count() {
+  int i = 0;
+  while (i < MAX_BINDINGS && keytab[i].kind != BIND_NONE) ++i;
+  return i;
+}
+
+}  // namespace
+
+void keytab_reset() {
+  for (KeyBinding& kb : keytab) kb = no_binding;
+  int slot = 0;
+  for (const DefaultBinding& d : default_bindings) keytab[slot++] = KeyBinding{d.code, BIND_COMMAND, {d.command}};
+
+  for (KeyBinding* hook : {&readhook, &cmdhook, &writehook, &exbhook, &bufhook, &exithook})
+    *hook = command_binding(nullproc);
+  wraphook = command_binding(nullproc);  // wrap-word is not built yet
+}
+
+KeyBinding* getbind(int c) {
+  for (int i = 0; i < MAX_BINDINGS && keytab[i].kind != BIND_NONE; ++i)
+    if (keytab[i].code == c) return &keytab[i];
+  return nullptr;
+}
+
+const char* getfname(const KeyBinding* kp) {
+  if (kp == nullptr) return nullptr;
+  if (kp->kind == BIND_COMMAND) {
+    // The first name wins where several share a function.
+    for (int i = 0; i < numfunc; ++i)
+      if (names[i].function == kp->target.command) return names[i].name;
+  } else if (kp->kind == BIND_PROCEDURE) {
+    for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
+      if (bp == kp->target.procedure) return bp->name;
+  }
+  return nullptr;
+}
+
+int execkey(const KeyBinding* kp, int f, int n) {
+  if (kp == nullptr) return TRUE;
+  if (kp->kind == BIND_COMMAND) {
+    undo_insert(UNDO_CMND, 0, 0);
+    return kp->target.command(f, n);
+  }
+  // A procedure binding runs its buffer through the macro interpreter, which is not built yet.
+  return TRUE;
+}
+
+int set_key(KeyBinding* kp, const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    kp->kind = BIND_NONE;
+    kp->target.command = nullptr;
+    return TRUE;
+  }
+  if (CommandFunction fn = fncmatch(name)) {
+    kp->kind = BIND_COMMAND;
+    kp->target.command = fn;
+    return TRUE;
+  }
+  // A name too long for "[name]" cannot name a procedure buffer.
+  std::size_t len = std::strlen(name);
+  if (len + 2 < NBUFN) {
+    char bufname[NBUFN];
+    bufname[0] = '[';
+    std::memcpy(bufname + 1, name, len);
+    bufname[len + 1] = ']';
+    bufname[len + 2] = '\0';
+    if (Buffer* bp = bfind(bufname, FALSE, 0)) {
+      kp->kind = BIND_PROCEDURE;
+      kp->target.procedure = bp;
+      return TRUE;
+    }
+  }
+  mlwrite("[No such function]");
+  return FALSE;
+}
+
+int unbindchar(int c) {
+  KeyBinding* kp = getbind(c);
+  if (kp == nullptr) return FALSE;
+  // The last live binding fills the hole, so the table stays packed.
+  KeyBinding* last = &keytab[live_count() - 1];
+  *kp = *last;
+  *last = no_binding;
+  return TRUE;
+}
+
+void unbind_buf(Buffer* bp) {
+  int i = 0;
+  while (i < MAX_BINDINGS && keytab[i].kind != BIND_NONE) {
+    if (keytab[i].kind == BIND_PROCEDURE && keytab[i].target.procedure == bp)
+      unbindchar(keytab[i].code);  // the moved binding now sits in slot i: look again
+    else
+      ++i;
+  }
+}
