@@ -330,8 +330,8 @@ int newsize(int f, int n) {
   if (n - 1 > term.last_row) {
     while (last->next != nullptr) last = last->next;
   } else {
-    // Windows that would start on or below the new message line go; with mode lines a
-    // window needs a text row above its mode line too. The top window always stays.
+    // Windows that would start on or below the new message line go, and so does one
+    // that would keep only its mode line. The top window always stays.
     int last_start = modeflag ? n - 3 : n - 2;
     while (last->next != nullptr && last->next->top_row <= last_start) last = last->next;
     bool lost_current = false;
@@ -344,10 +344,9 @@ int newsize(int f, int n) {
     last->next = nullptr;
     if (lost_current) make_current(wheadp);
   }
-  if (n - 1 > term.last_row || last->top_row + last->text_rows > n - 2) {
-    last->text_rows = n - last->top_row - 2;
-    last->update_flags |= WIN_MODE | WIN_HARD;
-  }
+  // The bottom window takes every row down to the new message line.
+  last->text_rows = n - last->top_row - 2;
+  last->update_flags |= WIN_MODE | WIN_HARD;
   term.last_row = n - 1;
   sgarbf = TRUE;
   return TRUE;
