@@ -105,9 +105,10 @@ int nextwind(int f, int n) {
 int prevwind(int f, int n) {
   if (f) return nextwind(f, -n);
   Window* wp = window_before(curwp);
-  if (wp == nullptr)
-    for (wp = wheadp; wp->next != nullptr; wp = wp->next) {
-    }
+  if (wp == nullptr) {  // from the top window round to the bottom one
+    wp = wheadp;
+    while (wp->next != nullptr) wp = wp->next;
+  }
   make_current(wp);
   return TRUE;
 }
