@@ -1,6 +1,19 @@
 // Keyboard input: the byte reader, key-sequence translation into single key codes, and
 // the input queue drained by term.op_getc.
 #pragma once
+#include <cstdint>
+
+inline constexpr int NQUEUE = 256;     // entries of the input queue
+inline constexpr int NSEQNODES = 300;  // nodes of the key-sequence tree
+
+// A node of the key-sequence tree: a node without child ends a complete sequence, one
+// with a child is only a prefix.
+struct SeqNode {
+  SeqNode* sibling;  // next alternative at the same position
+  SeqNode* child;    // first node of the next position
+  unsigned char byte;
+  int32_t code;      // the key code of the sequence that created the node
+};
 
 int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
@@ -24,3 +37,8 @@ extern ByteSource byte_source;
 void use_tty_byte_source();
 
 void keyinput_reset();  // empties the queue and the sequence tree
+
+// When this environment variable is set, ttgetc writes IDLE_MARKER to standard output
+// each time it is about to block for a key, so that tests can wait for the editor.
+inline constexpr const char* IDLE_ENV = "QUILL_TEST_IDLE";
+inline constexpr const char* IDLE_MARKER = "\x1b]7777;idle\x07";

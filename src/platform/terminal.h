@@ -1,6 +1,8 @@
 // The terminal driver: the one record, `term`, through which everything reaches the
 // physical terminal.
 #pragma once
+#include <termios.h>
+
 #include <cstdint>
 
 struct Terminal {
@@ -36,9 +38,34 @@ extern Terminal term;
 extern bool eolexist;  // the terminal can erase to end of line
 extern bool revexist;  // the terminal has reverse video
 extern const char* os; // "UNIX"
+extern const char* reset;  // the terminal's "is" string, written again at close
+
+// The tty settings found at open and the raw ones in force while editing. raw_tty's
+// VMIN/VTIME also record whether reads currently wait or time out.
+extern struct termios saved_tty;
+extern struct termios raw_tty;
 
 // Installs the termcap driver's operations into `term` (the default at start-up).
 void use_termcap_terminal();
+
+int scopen();
+void scclose();
+void sckopen();
+void sckclose();
+void scmove(int row, int col);
+void sceeol();
+void sceeop();
+void scbeep();
+void screv(int state);
+int scnothing(const char* name);
+void scfcol(int color);
+void scbcol(int color);
+
+// Reasons the terminal description can be refused.
+enum TermLoad { TLOAD_OK, TLOAD_NO_DATABASE, TLOAD_UNKNOWN, TLOAD_TOO_SMALL, TLOAD_TOO_WEAK };
+// Reads the termcap entry of a terminal type: geometry, capability strings, the
+// capability check and the key capabilities (handed to addkey). Part of scopen.
+int tcapload(const char* termname);
 
 int ttopen();
 int ttclose();
@@ -46,3 +73,7 @@ int ttflush();
 void ttputc(int c);
 void putpad(const char* s);
 int spal(const char* text);  // $palette: KEYMAP and CLRMAP entries
+
+// Where flushed output goes: standard output by default; tests may count the writes.
+// Returns the number of bytes written, negative on failure.
+extern long (*tty_write)(const char* bytes, long count);

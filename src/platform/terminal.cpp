@@ -1,0 +1,327 @@
+// The termcap terminal driver: describes the terminal from its termcap entry, switches
+// the tty to raw mode and back, and buffers every byte of output.
+#include "platform/terminal.h"
+
+#include <termcap.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "keys/keycode.h"
+#include "platform/keyinput.h"
+
+Terminal term;
+bool eolexist = true;
+bool revexist = false;
+const char* os = "UNIX";
+const char* reset = nullptr;
+struct termios saved_tty;
+struct termios raw_tty;
+
+namespace {
+
+long write_stdout(const char* bytes, long count) {
+  long done = 0;
+  while (done < count) {
+    ssize_t n = write(STDOUT_FILENO, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return done > 0 ? done : -1;
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace
+
+long (*tty_write)(const char* bytes, long count) = write_stdout;
+
+namespace {
+
+// Capability strings, by position; the colour map is positions CAP_C0..CAP_C0+15.
+enum Cap { CAP_CL, CAP_CM, CAP_CE, CAP_SE, CAP_SO, CAP_IS, CAP_KS, CAP_KE, CAP_C0, CAP_COUNT = CAP_C0 + 16 };
+
+const char* const cap_names[CAP_COUNT] = {"cl", "cm", "ce", "se", "so", "is", "ks", "ke",
+                                          "c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7",
+                                          "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"};
+const char* caps[CAP_COUNT];
+bool cap_owned[CAP_COUNT];  // replaced through a CLRMAP entry: a heap copy of our own
+
+struct KeyCap {
+  const char* name;
+  int code;
+};
+const KeyCap key_caps[] = {
+    {"bt", 0x2169}, {"k1", 0x0831}, {"k2", 0x0832}, {"k3", 0x0833}, {"k4", 0x0834}, {"k5", 0x0835},
+    {"k6", 0x0836}, {"k7", 0x0837}, {"k8", 0x0838}, {"k9", 0x0839}, {"k0", 0x0830}, {"k;", 0x0830},
+    {"F1", 0x2831}, {"F2", 0x2832}, {"F3", 0x2833}, {"F4", 0x2834}, {"F5", 0x2835}, {"F6", 0x2836},
+    {"F7", 0x2837}, {"F8", 0x2838}, {"F9", 0x2839}, {"FA", 0x2830}, {"kA", 0x014F}, {"kb", 0x0148},
+    {"kC", 0x014C}, {"kD", 0x0844}, {"kd", 0x084E}, {"kE", 0x014B}, {"kF", 0x0156}, {"kH", 0x083E},
+    {"@7", 0x083E}, {"kh", 0x083C}, {"kI", 0x0843}, {"kL", 0x014B}, {"kl", 0x0842}, {"kN", 0x0856},
+    {"kP", 0x085A}, {"kR", 0x015A}, {"kr", 0x0846}, {"ku", 0x0850}, {"K1", 0x083C}, {"K2", 0x0856},
+    {"K3", 0x0020}, {"K4", 0x083E}, {"K5", 0x0156}, {"kw", 0x0145},
+};
+
+char termcap_entry[1024];  // tgetent's buffer
+char cap_area[2048];       // the capability strings, copied here for the whole run
+int cap_used = 0;
+bool sized_before = false;  // the screen images exist: reopening may not grow them
+
+unsigned char out_buf[256];
+int out_used = 0;
+int cur_fore = -1;
+int cur_back = -1;
+bool tty_raw = false;  // saved_tty holds settings to go back to
+
+// Copies a capability string into cap_area; null when the terminal lacks it.
+const char* fetch_string(const char* name) {
+  char* found = tgetstr(const_cast<char*>(name), nullptr);
+  if (found == nullptr) return nullptr;
+  int len = static_cast<int>(std::strlen(found));
+  if (cap_used + len + 1 > static_cast<int>(sizeof cap_area)) return nullptr;
+  char* dest = cap_area + cap_used;
+  bytecopy(dest, found, len);
+  cap_used += len + 1;
+  return dest;
+}
+
+void forget_owned_colors() {
+  for (int i = 0; i < CAP_COUNT; ++i) {
+    if (cap_owned[i]) std::free(const_cast<char*>(caps[i]));
+    cap_owned[i] = false;
+  }
+}
+
+int putc_for_tputs(int c) {
+  ttputc(c);
+  return c;
+}
+
+[[noreturn]] void open_failure(const char* message) {
+  std::printf("%s\n", message);
+  std::exit(1);
+}
+
+}  // namespace
+
+int tcapload(const char* termname) {
+  int found = tgetent(termcap_entry, termname);
+  if (found < 0) return TLOAD_NO_DATABASE;
+  if (found == 0) return TLOAD_UNKNOWN;
+
+  int rows = tgetnum(const_cast<char*>("li"));
+  int cols = tgetnum(const_cast<char*>("co"));
+  if (rows - 1 < 3 || cols < 3) return TLOAD_TOO_SMALL;
+  term.last_row = rows - 1;
+  term.ncol = cols;
+
+  forget_owned_colors();
+  cap_used = 0;
+  cur_fore = cur_back = -1;  // whatever the terminal shows now is unknown
+  reset = fetch_string("is");
+  bool has_up = tgetstr(const_cast<char*>("up"), nullptr) != nullptr;
+  for (int i = 0; i < CAP_COUNT; ++i) caps[i] = fetch_string(cap_names[i]);
+
+  // Every screen is drawn by cursor addressing, so "cm" is needed even when "cl" exists.
+  if (caps[CAP_CM] == nullptr || (caps[CAP_CL] == nullptr && !has_up)) return TLOAD_TOO_WEAK;
+
+  revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
+  eolexist = caps[CAP_CE] != nullptr;
+  for (const KeyCap& k : key_caps) {
+    char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
+    if (seq != nullptr) addkey(seq, k.code);
+  }
+  return TLOAD_OK;
+}
+
+int scopen() {
+  const char* termname = std::getenv("TERM");
+  if (termname == nullptr) open_failure("Environment variable TERM not defined!");
+  switch (tcapload(termname)) {
+    case TLOAD_NO_DATABASE:
+      open_failure("Cannot open termcap file");
+    case TLOAD_UNKNOWN:
+      std::printf("Unknown terminal type %s!\n", termname);
+      std::exit(1);
+    case TLOAD_TOO_SMALL:
+      open_failure("Screen size is too small!");
+    case TLOAD_TOO_WEAK:
+      open_failure("This terminal doesn't have enough power to run loomWriter!");
+    default:
+      break;
+  }
+  // The screen images were sized at the first open; a terminal that grew meanwhile
+  // (during a suspension) is used at no more than that size.
+  if (sized_before) {
+    if (term.last_row > term.max_row) term.last_row = term.max_row;
+    if (term.ncol > term.max_col) term.ncol = term.max_col;
+  } else {
+    term.max_row = term.last_row;
+    term.max_col = term.ncol;
+    sized_before = true;
+  }
+  if (ttopen() != 0) open_failure("Cannot open terminal");
+  putpad(caps[CAP_IS]);
+  sckopen();
+  return 0;
+}
+
+int ttopen() {
+  os = "UNIX";
+  if (tcgetattr(STDIN_FILENO, &saved_tty) < 0) {
+    std::perror("Cannot tcgetattr");
+    return -1;
+  }
+  tty_raw = true;
+  raw_tty = saved_tty;
+  // A carriage return arrives as 13, and ^S/^Q reach the editor instead of pausing output.
+  raw_tty.c_iflag &= ~(INLCR | IGNCR | ICRNL | IXON | IXANY | IXOFF);
+  // Interrupt, quit and suspend characters arrive as keys; no line editing, no echo.
+  raw_tty.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
+  // Wait for one byte at a time.
+  raw_tty.c_cc[VMIN] = 1;
+  raw_tty.c_cc[VTIME] = 0;
+  // Literal-next would swallow ^V.
+  raw_tty.c_cc[VLNEXT] = 255;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty) < 0) {
+    std::perror("Cannot tcsetattr");
+    return -1;
+  }
+  return 0;
+}
+
+int ttclose() {
+  if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
+  if (!tty_raw) return 0;
+  tty_raw = false;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty) < 0) {
+    std::perror("Cannot tcsetattr");
+    return -1;
+  }
+  return 0;
+}
+
+void scclose() {
+  putpad(caps[CAP_KE]);
+  ttflush();
+  ttclose();
+}
+
+void sckopen() {
+  putpad(caps[CAP_KS]);
+  ttflush();
+}
+
+void sckclose() {
+  putpad(caps[CAP_KE]);
+  ttflush();
+}
+
+void ttputc(int c) {
+  if (out_used == static_cast<int>(sizeof out_buf)) ttflush();
+  out_buf[out_used++] = static_cast<unsigned char>(c);
+}
+
+int ttflush() {
+  if (out_used == 0) return 0;
+  long count = out_used;
+  out_used = 0;
+  return tty_write(reinterpret_cast<const char*>(out_buf), count) == count ? 0 : 1;
+}
+
+void putpad(const char* s) {
+  if (s != nullptr) tputs(s, 1, putc_for_tputs);
+}
+
+void scmove(int row, int col) {
+  if (caps[CAP_CM] != nullptr) putpad(tgoto(caps[CAP_CM], col, row));
+}
+
+void sceeol() { putpad(caps[CAP_CE]); }
+
+void sceeop() {
+  term.op_set_fore(gfcolor);
+  term.op_set_back(gbcolor);
+  putpad(caps[CAP_CL]);
+}
+
+void scbeep() { ttputc(7); }
+
+void screv(int state) {
+  if (state) {
+    putpad(caps[CAP_SO]);
+    return;
+  }
+  putpad(caps[CAP_SE]);
+  // Ending standout may reset the terminal's colours: send the current ones again.
+  int fore = cur_fore, back = cur_back;
+  cur_fore = cur_back = -1;
+  if (fore >= 0) scfcol(fore);
+  if (back >= 0) scbcol(back);
+}
+
+int scnothing(const char*) { return FALSE; }
+
+void scfcol(int color) {
+  if (color == cur_fore || caps[CAP_C0] == nullptr) return;
+  putpad(caps[CAP_C0 + (color & 7)]);
+  cur_fore = color;
+}
+
+void scbcol(int color) {
+  if (color == cur_back || caps[CAP_C0] == nullptr) return;
+  putpad(caps[CAP_C0 + 8 + (color & 7)]);
+  cur_back = color;
+}
+
+int spal(const char* text) {
+  if (text == nullptr) return FALSE;
+  bool keymap = std::strncmp(text, "KEYMAP ", 7) == 0;
+  bool clrmap = std::strncmp(text, "CLRMAP ", 7) == 0;
+  if (!keymap && !clrmap) return FALSE;
+
+  char word[NSTRING];
+  const char* rest = text + 7;
+  const char* space = std::strchr(rest, ' ');
+  if (space == nullptr) return FALSE;
+  bytecopy(word, rest, static_cast<int>(space - rest));
+  const char* value = space + 1;
+
+  if (keymap) return addkey(value, stock(word));
+
+  char* end = nullptr;
+  errno = 0;
+  long index = std::strtol(word, &end, 10);
+  if (word[0] == '\0' || *end != '\0' || errno != 0 || index < 0 || index > 15) return FALSE;
+  char* copy = static_cast<char*>(std::malloc(std::strlen(value) + 1));
+  if (copy != nullptr) std::memcpy(copy, value, std::strlen(value) + 1);
+  int slot = CAP_C0 + static_cast<int>(index);
+  // A string of our own is freed; one of the termcap area stays where it is.
+  if (cap_owned[slot]) std::free(const_cast<char*>(caps[slot]));
+  caps[slot] = copy;
+  cap_owned[slot] = copy != nullptr;
+  return TRUE;
+}
+
+void use_termcap_terminal() {
+  term.op_open = scopen;
+  term.op_close = scclose;
+  term.op_keypad_on = sckopen;
+  term.op_keypad_off = sckclose;
+  term.op_getc = ttgetc;
+  term.op_putc = ttputc;
+  term.op_flush = ttflush;
+  term.op_move = scmove;
+  term.op_erase_eol = sceeol;
+  term.op_erase_page = sceeop;
+  term.op_erase_page_alt = sceeop;
+  term.op_beep = scbeep;
+  term.op_reverse = screv;
+  term.op_resolution = scnothing;
+  term.op_set_fore = scfcol;
+  term.op_set_back = scbcol;
+}

@@ -1,0 +1,240 @@
+// The key-sequence tree and the input queue, fed through a scripted byte source.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "keys/keycode.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int PAUSE = -1;  // in the script: more than half a second passes here
+constexpr int FNP = KEY_FUNC | 'P';
+constexpr int FNN = KEY_FUNC | 'N';
+constexpr int ESC = 0x1b;
+
+std::deque<int> script;
+int beeps = 0;
+int flushes = 0;
+
+int scripted_read(int timeout_tenths) {
+  while (!script.empty() && script.front() == PAUSE) {
+    script.pop_front();
+    if (timeout_tenths > 0) return -1;  // a waiting read just sits the pause out
+  }
+  if (script.empty()) {
+    if (timeout_tenths > 0) return -1;
+    throw std::runtime_error("the reader blocked with nothing left to type");
+  }
+  int b = script.front();
+  script.pop_front();
+  return b;
+}
+
+// Bytes typed before the next pause.
+int scripted_waiting() {
+  int n = 0;
+  for (int b : script) {
+    if (b == PAUSE) break;
+    ++n;
+  }
+  return n;
+}
+
+bool script_left() {
+  for (int b : script)
+    if (b != PAUSE) return true;
+  return false;
+}
+
+int failing_read(int) { return -2; }
+int none_waiting() { return 0; }
+
+void count_beep() { ++beeps; }
+int count_flush() {
+  ++flushes;
+  return 0;
+}
+void no_op() {}
+void no_op_int(int) {}
+void no_op_move(int, int) {}
+
+class KeyInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_term_ = term;
+    saved_source_ = byte_source;
+    term.last_row = 23;
+    term.ncol = 80;
+    term.op_beep = count_beep;
+    term.op_flush = count_flush;
+    term.op_putc = no_op_int;
+    term.op_move = no_op_move;
+    term.op_erase_eol = no_op;
+    term.op_set_fore = no_op_int;
+    term.op_set_back = no_op_int;
+    byte_source = ByteSource{scripted_read, scripted_waiting};
+    script.clear();
+    beeps = flushes = 0;
+    reset_globals();
+    keyinput_reset();
+  }
+  void TearDown() override {
+    keyinput_reset();
+    term = saved_term_;
+    byte_source = saved_source_;
+  }
+
+  // Types the script and reads entries until the queue and the script are used up.
+  static std::vector<int> read_all(std::vector<int> bytes) {
+    script.assign(bytes.begin(), bytes.end());
+    std::vector<int> entries;
+    while (script_left() || typahead()) entries.push_back(ttgetc());
+    return entries;
+  }
+
+ private:
+  Terminal saved_term_;
+  ByteSource saved_source_;
+};
+
+std::vector<int> bytes_of(const std::string& s) {
+  std::vector<int> v;
+  for (unsigned char c : s) v.push_back(c);
+  return v;
+}
+
+struct CookCase {
+  const char* name;
+  std::vector<int> typed;
+  std::vector<int> entries;
+};
+
+TEST_F(KeyInput, SequencesBecomeOneEntryElseStayBytes) {
+  const CookCase cases[] = {
+      {"known sequence", {ESC, '[', 'A'}, {FNP}},
+      {"second sequence", {ESC, '[', 'B'}, {FNN}},
+      {"unknown last byte", {ESC, '[', 'C'}, {ESC, '[', 'C'}},
+      {"lone escape", {ESC, PAUSE}, {ESC}},
+      {"bytes too far apart", {ESC, '[', PAUSE, 'A'}, {ESC, '[', 'A'}},
+      {"plain byte", {'a'}, {'a'}},
+      {"high byte", {0xE9}, {0xE9}},
+      {"NUL is the control-space group", {0}, {0, 1, 32}},
+      // A real 255 inside a sequence is a byte, not a time-out.
+      {"escape then 255", {ESC, 0xFF}, {ESC, 0xFF}},
+      {"two keys in a row", {ESC, '[', 'A', 'x', ESC, '[', 'B'}, {FNP, 'x', FNN}},
+  };
+  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
+  ASSERT_EQ(addkey("\x1b[B", FNN), TRUE);
+  for (const CookCase& c : cases) EXPECT_EQ(read_all(c.typed), c.entries) << c.name;
+}
+
+TEST_F(KeyInput, AddkeyKeepsTheTreeConsistent) {
+  EXPECT_EQ(addkey(static_cast<const char*>(nullptr), FNP), FALSE);
+  EXPECT_EQ(addkey("\x08", KEY_CTRL | 'H'), FALSE);  // one byte: nothing to translate
+  EXPECT_EQ(read_all({0x08}), std::vector<int>{0x08});
+
+  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
+  EXPECT_EQ(addkey("\x1b[A", FNN), TRUE) << "re-adding keeps the first code";
+  EXPECT_EQ(addkey("\x1b[", FNN), TRUE) << "a prefix changes nothing";
+  EXPECT_EQ(addkey("\x1b[AB", FNN), FALSE) << "extending a complete sequence is refused";
+  EXPECT_EQ(read_all(bytes_of("\x1b[A")), std::vector<int>{FNP});
+  EXPECT_EQ(read_all({ESC, '[', PAUSE}), (std::vector<int>{ESC, '['}));
+
+  ASSERT_EQ(addkey("\x1b[5~", KEY_FUNC | 'Z'), TRUE);  // branches off a shared prefix
+  ASSERT_EQ(addkey("\x9b" "A", KEY_FUNC | 'U'), TRUE);  // a second first byte
+  EXPECT_EQ(read_all(bytes_of("\x1b[5~\x9b" "A\x1b[A")), (std::vector<int>{KEY_FUNC | 'Z', KEY_FUNC | 'U', FNP}));
+}
+
+TEST_F(KeyInput, TreeOfThreeHundredNodes) {
+  // ESC [ b for 255 bytes b: 3 + 254 nodes; ESC O b for 41 more: 2 + 40 nodes; 299 used.
+  for (int b = 1; b <= 255; ++b) {
+    const char seq[] = {'\x1b', '[', static_cast<char>(b), 0};
+    ASSERT_EQ(addkey(seq, KEY_FUNC | 'A'), TRUE) << b;
+  }
+  for (int b = 1; b <= 41; ++b) {
+    const char seq[] = {'\x1b', 'O', static_cast<char>(b), 0};
+    ASSERT_EQ(addkey(seq, KEY_FUNC | 'B'), TRUE) << b;
+  }
+  EXPECT_EQ(addkey("\x1bX1", KEY_FUNC | 'C'), FALSE) << "needs two nodes, one is left";
+  EXPECT_STREQ(lastmesg, "No more room for key entries.");
+  lastmesg[0] = '\0';
+  EXPECT_EQ(addkey("\x1bOz", KEY_FUNC | 'D'), TRUE) << "needs only the last node";
+  EXPECT_EQ(addkey("\x1bOy", KEY_FUNC | 'E'), FALSE);
+  EXPECT_STREQ(lastmesg, "No more room for key entries.");
+  EXPECT_EQ(read_all(bytes_of("\x1bOz\x1b[\x7f")), (std::vector<int>{KEY_FUNC | 'D', KEY_FUNC | 'A'}));
+}
+
+TEST_F(KeyInput, TypaheadSeesQueuedEntriesAndWaitingBytes) {
+  EXPECT_EQ(typahead(), 0);
+  script = {'q'};
+  EXPECT_NE(typahead(), 0) << "bytes waiting at the terminal";
+  script.clear();
+
+  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
+  script.assign({ESC, '[', 'C'});
+  EXPECT_EQ(ttgetc(), ESC);
+  EXPECT_TRUE(script.empty());
+  EXPECT_EQ(typahead(), TRUE) << "the rest of the sequence is still queued";
+  EXPECT_EQ(ttgetc(), '[');
+  EXPECT_EQ(ttgetc(), 'C');
+  EXPECT_EQ(typahead(), 0);
+  EXPECT_EQ(flushes, 3) << "every read flushes the output first";
+}
+
+TEST_F(KeyInput, FullQueueRingsAndDrops) {
+  for (int i = 0; i < NQUEUE + 1; ++i) qin(i + 1);
+  EXPECT_EQ(beeps, 1);
+  for (int i = 0; i < NQUEUE; ++i) ASSERT_EQ(ttgetc(), i + 1);
+  EXPECT_EQ(typahead(), 0);
+  // Empty again, the queue starts over from its first entry.
+  qin(7);
+  EXPECT_EQ(ttgetc(), 7);
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(KeyInput, QrepReplacesWhatWasQueued) {
+  qin('a');
+  qin('b');
+  qrep(FNP);
+  EXPECT_EQ(ttgetc(), FNP);
+  EXPECT_EQ(typahead(), 0);
+}
+
+TEST_F(KeyInput, IdleMarkerOnlyWhenAboutToBlock) {
+  static std::string written;
+  written.clear();
+  auto saved_write = tty_write;
+  tty_write = [](const char* bytes, long count) {
+    written.append(bytes, static_cast<size_t>(count));
+    return count;
+  };
+  setenv(IDLE_ENV, "1", 1);
+  script.assign({'a', 'b'});
+  EXPECT_EQ(ttgetc(), 'a');
+  EXPECT_EQ(ttgetc(), 'b');
+  EXPECT_EQ(written, "") << "a byte was waiting: no marker";
+  script.assign({PAUSE, 'c'});
+  EXPECT_EQ(ttgetc(), 'c');
+  EXPECT_EQ(written, IDLE_MARKER);
+  unsetenv(IDLE_ENV);
+  tty_write = saved_write;
+}
+
+using KeyInputDeath = KeyInput;
+
+TEST_F(KeyInputDeath, ReadErrorEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  byte_source = ByteSource{failing_read, none_waiting};
+  // The message goes to standard output; send it where the death test looks.
+  EXPECT_EXIT((dup2(2, 1), ttgetc()), ::testing::ExitedWithCode(1), "\\*\\* Horrible read error occured \\*\\*");
+  EXPECT_EXIT((dup2(2, 1), grabnowait()), ::testing::ExitedWithCode(1), "Horrible read error");
+}
+
+}  // namespace
