@@ -7,5 +7,10 @@ void* room(std::size_t size);
 void* reroom(void* block, std::size_t size);
 void release(void* block);  // returns a block from room/reroom to the heap
 
-// Test seam: when set, the next `fail_count` heap requests fail as if exhausted.
-void inject_alloc_failures(long fail_count);
+// One plain heap request, without reclaim: for the undo records themselves, which must
+// not feed on the memory they are given back to make.
+void* heap_take(std::size_t size);
+
+// Test seam: after `after` more heap requests have succeeded, the next `fail_count`
+// requests fail as if the heap were exhausted. A count of 0 switches the seam off.
+void inject_alloc_failures(long fail_count, long after = 0);

@@ -1,0 +1,200 @@
+#include "text/buffer.h"
+
+#include <cstring>
+
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "display/message.h"
+#include "files/filecmds.h"
+#include "keys/bindings.h"
+#include "keys/prompt.h"
+#include "text/memory.h"
+#include "text/undo.h"
+
+namespace {
+
+void init_buffer(Buffer* bp, Line* header, const char* name, int bflag) {
+  std::memset(bp, 0, sizeof *bp);
+  header->next = header->prev = header;
+  header->size = header->used = 0;
+  bp->header = header;
+  bp->dot_line = header;
+  bp->active = true;
+  bp->flags = static_cast<uint8_t>(bflag);
+  bp->modes = gmode;
+  copy_field(bp->name, name);
+  bp->param_count = -1;
+  bp->last_access = access_time;
+}
+
+void link_in_name_order(Buffer* bp) {
+  if (bheadp == nullptr || std::strcmp(bheadp->name, bp->name) > 0) {
+    bp->next = bheadp;
+    bheadp = bp;
+    return;
+  }
+  Buffer* after = bheadp;
+  while (after->next != nullptr && std::strcmp(after->next->name, bp->name) <= 0) after = after->next;
+  bp->next = after->next;
+  after->next = bp;
+}
+
+void free_chain(Line* lp) {
+  while (lp != nullptr) {
+    Line* next = lp->next;
+    release(lp);
+    lp = next;
+  }
+}
+
+// A window takes its point, marks and first column from another window or from the
+// buffer's saved copies.
+void take_position(Window* wp, const Window* from) {
+  wp->point_line = from->point_line;
+  wp->point_offset = from->point_offset;
+  std::memcpy(wp->mark_line, from->mark_line, sizeof wp->mark_line);
+  std::memcpy(wp->mark_offset, from->mark_offset, sizeof wp->mark_offset);
+  wp->first_col = from->first_col;
+}
+
+void take_saved_position(Window* wp, const Buffer* bp) {
+  wp->point_line = bp->dot_line;
+  wp->point_offset = bp->dot_offset;
+  std::memcpy(wp->mark_line, bp->mark_line, sizeof wp->mark_line);
+  std::memcpy(wp->mark_offset, bp->mark_offset, sizeof wp->mark_offset);
+  wp->first_col = bp->first_column;
+}
+
+}  // namespace
+
+Buffer* bfind(const char* name, int cflag, int bflag) {
+  char key[NBUFN];
+  copy_field(key, name);
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
+    if (std::strcmp(bp->name, key) == 0) return bp;
+  if (!cflag) return nullptr;
+
+  auto* bp = static_cast<Buffer*>(room(sizeof(Buffer)));
+  auto* header = static_cast<Line*>(room(sizeof(Line)));
+  if (bp == nullptr || header == nullptr) {
+    release(bp);
+    release(header);
+    return nullptr;
+  }
+  init_buffer(bp, header, key, bflag);
+  link_in_name_order(bp);
+  return bp;
+}
+
+int bclear(Buffer* bp) {
+  if (!(bp->flags & BUF_INVISIBLE) && (bp->flags & BUF_CHANGED)) {
+    int status = mlyesno("Discard changes");
+    if (status != TRUE) return status;
+  }
+  bp->flags &= ~BUF_CHANGED;
+
+  // Every position in the buffer ends on the header, as if each line had been freed in
+  // turn; only the windows that show the buffer can hold one.
+  Line* header = bp->header;
+  for_each_window([&](Window* wp) {
+    if (wp->buffer != bp) return;
+    wp->top_line = wp->point_line = header;
+    wp->point_offset = 0;
+    for (int i = 0; i < MARK_COUNT; ++i)
+      if (wp->mark_line[i] != nullptr) {
+        wp->mark_line[i] = header;
+        wp->mark_offset[i] = 0;
+      }
+  });
+  if (header->next != header) {
+    header->prev->next = nullptr;
+    free_chain(header->next);
+    header->next = header->prev = header;
+  }
+
+  // The lines cut off by narrowing belong to the old text too: widening must not bring
+  // them back into the new one.
+  free_chain(bp->narrow_top);
+  free_chain(bp->narrow_bottom);
+  bp->narrow_top = bp->narrow_bottom = nullptr;
+  bp->flags &= ~BUF_NARROWED;
+
+  bp->dot_line = header;
+  bp->dot_offset = 0;
+  for (int i = 0; i < MARK_COUNT; ++i) {
+    bp->mark_line[i] = nullptr;
+    bp->mark_offset[i] = 0;
+  }
+  bp->first_column = 0;
+  undo_zot(bp);
+  return TRUE;
+}
+
+int zotbuf(Buffer* bp) {
+  if (bp->window_count != 0) {
+    mlwrite("Buffer is being displayed");
+    return FALSE;
+  }
+  if (bp->exec_count != 0) {
+    mlwrite("%%Can not kill an executing buffer");
+    return FALSE;
+  }
+  unbind_buf(bp);
+  undo_zot(bp);
+  int status = bclear(bp);
+  if (status != TRUE) return status;
+
+  release(bp->header);
+  Buffer** link = &bheadp;
+  while (*link != nullptr && *link != bp) link = &(*link)->next;
+  if (*link == bp) *link = bp->next;
+  release(bp);
+  return TRUE;
+}
+
+int swbuffer(Buffer* bp) {
+  execkey(&exbhook, FALSE, 1);
+
+  if (curwp->buffer != nullptr) detach_window(curwp);
+  curbp = bp;
+  bp->last_access = ++access_time;
+
+  if (!bp->active) {
+    bp->active = true;  // before reading, so that a hook switching back reads it only once
+    readin(bp->file_name, FALSE);
+    bp->dot_line = bp->first();
+    bp->dot_offset = 0;
+  }
+
+  bool first_view = bp->window_count == 0;
+  attach_window(curwp, bp);
+  curwp->top_line = bp->header;
+  curwp->update_flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
+  if (first_view) {
+    take_saved_position(curwp, bp);
+  } else {
+    // The first other window of each screen; the last screen that has one wins.
+    for (Screen* sp = first_screen; sp != nullptr; sp = sp->next)
+      for (Window* wp = sp->window_head; wp != nullptr; wp = wp->next)
+        if (wp != curwp && wp->buffer == bp) {
+          take_position(curwp, wp);
+          break;
+        }
+  }
+
+  execkey(&bufhook, FALSE, 1);
+  return TRUE;
+}
+
+int anycb() {
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
+    if (!(bp->flags & BUF_INVISIBLE) && (bp->flags & BUF_CHANGED)) return TRUE;
+  return FALSE;
+}
+
+Buffer* getoldb() {
+  Buffer* oldest = nullptr;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
+    if (bp->last_access > 0 && (oldest == nullptr || bp->last_access < oldest->last_access)) oldest = bp;
+  return oldest;
+}

@@ -1,0 +1,395 @@
+// The line primitives. Every change to text passes through here, so every rule that keeps
+// window points, top lines and marks valid across a change lives here once.
+#include "text/line.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "commands/motion.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/message.h"
+#include "text/killring.h"
+#include "text/memory.h"
+#include "text/undo.h"
+
+namespace {
+
+constexpr int CR = '\r';  // a line break inside strings, undo records and the kill ring
+
+int round_to_block(int64_t n) { return static_cast<int>((n + LINE_BLOCK - 1) / LINE_BLOCK * LINE_BLOCK); }
+
+// Line sizes are 32-bit; a request beyond that is treated like an exhausted heap.
+Line* lalloc_checked(int64_t n) {
+  if (n > INT32_MAX - LINE_BLOCK) {
+    mlabort("%%Out of memory");
+    return nullptr;
+  }
+  return lalloc(static_cast<int>(n));
+}
+
+void link_before(Line* lp, Line* at) {
+  lp->next = at;
+  lp->prev = at->prev;
+  at->prev->next = lp;
+  at->prev = lp;
+}
+
+void unlink(Line* lp) {
+  lp->prev->next = lp->next;
+  lp->next->prev = lp->prev;
+}
+
+// Puts `fresh` into the ring where `old` is; `old` is left unlinked.
+void replace_in_ring(Line* old, Line* fresh) {
+  fresh->next = old->next;
+  fresh->prev = old->prev;
+  old->prev->next = fresh;
+  old->next->prev = fresh;
+}
+
+// Calls fn(line, offset) for the point and the set marks of every window.
+template <typename Fn>
+void for_each_position(Fn&& fn) {
+  for_each_window([&](Window* wp) {
+    fn(wp, wp->point_line, wp->point_offset, true);
+    for (int i = 0; i < MARK_COUNT; ++i)
+      if (wp->mark_line[i] != nullptr) fn(wp, wp->mark_line[i], wp->mark_offset[i], false);
+  });
+}
+
+// Positions on lp inside the deleted range [s, e) go to s, those after it move back.
+void adjust_for_deletion(Line* lp, int s, int e) {
+  for_each_position([&](Window*, Line*& line, int32_t& offset, bool) {
+    if (line != lp || offset < s) return;
+    offset = offset >= e ? offset - (e - s) : s;
+  });
+}
+
+bool in_view_mode() { return (curbp->modes & MODE_VIEW) != 0; }
+
+// At the end of the last line a join joins nothing: the implied final line end stays.
+bool join_is_empty(const Line* lp) { return lp->next == curbp->header && lp->used > 0; }
+
+int delete_forward(long n, int kflag) {
+  while (n > 0) {
+    Line* lp = curwp->point_line;
+    int o = curwp->point_offset;
+    if (lp == curbp->header) return FALSE;
+    long chunk = lp->used - o;
+    if (chunk > n) chunk = n;
+    if (chunk == 0) {
+      if (join_is_empty(lp)) return TRUE;  // nothing can follow: a no-op, no record
+      lchange(WIN_HARD);
+      if (ldelnewline() != TRUE) return FALSE;
+      if (kflag && kinsert(0, CR) != TRUE) return FALSE;
+      --n;
+      continue;
+    }
+    int c = static_cast<int>(chunk);
+    lchange(WIN_EDIT);
+    undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
+    if (kflag)
+      for (int i = 0; i < c; ++i)
+        if (kinsert(0, lp->at(o + i)) != TRUE) return FALSE;
+    std::memmove(lp->text() + o, lp->text() + o + c, static_cast<std::size_t>(lp->used - o - c));
+    lp->used -= c;
+    adjust_for_deletion(lp, o, o + c);
+    n -= c;
+  }
+  return TRUE;
+}
+
+int delete_backward(long n, int kflag) {
+  while (n < 0) {
+    Line* lp = curwp->point_line;
+    int o = curwp->point_offset;
+    if (lp == curbp->first() && o == 0) return FALSE;
+    long chunk = o < -n ? o : -n;
+    if (chunk == 0) {
+      Line* prev = lp->prev;
+      curwp->point_line = prev;
+      curwp->point_offset = prev->used;
+      curwp->update_flags |= WIN_MOVE;
+      if (!join_is_empty(prev)) {
+        lchange(WIN_HARD);
+        if (ldelnewline() != TRUE) return FALSE;
+        if (kflag && kinsert(1, CR) != TRUE) return FALSE;
+      }
+      ++n;
+      continue;
+    }
+    int c = static_cast<int>(chunk);
+    int s = o - c;
+    lchange(WIN_EDIT);
+    curwp->point_offset = s;  // the record is written where the deleted text starts
+    undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
+    curwp->point_offset = o;
+    if (kflag)
+      for (int i = o - 1; i >= s; --i)
+        if (kinsert(1, lp->at(i)) != TRUE) return FALSE;
+    std::memmove(lp->text() + s, lp->text() + o, static_cast<std::size_t>(lp->used - o));
+    lp->used -= c;
+    curwp->point_offset = s;
+    adjust_for_deletion(lp, s, o);
+    n += c;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Line* lalloc(int n) {
+  auto* lp = static_cast<Line*>(room(sizeof(Line) + static_cast<std::size_t>(n)));
+  if (lp == nullptr) {
+    mlabort("%%Out of memory");
+    return nullptr;
+  }
+  lp->size = lp->used = n;
+  return lp;
+}
+
+void lfree(Line* lp) {
+  Line* next = lp->next;
+  for_each_window([&](Window* wp) {
+    if (wp->top_line == lp) wp->top_line = next;
+  });
+  for_each_position([&](Window*, Line*& line, int32_t& offset, bool) {
+    if (line == lp) {
+      line = next;
+      offset = 0;
+    }
+  });
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+    if (bp->window_count != 0) continue;
+    if (bp->dot_line == lp) {
+      bp->dot_line = next;
+      bp->dot_offset = 0;
+    }
+    for (int i = 0; i < MARK_COUNT; ++i)
+      if (bp->mark_line[i] == lp) {
+        bp->mark_line[i] = next;
+        bp->mark_offset[i] = 0;
+      }
+  }
+  unlink(lp);
+  release(lp);
+}
+
+void lchange(int flag) {
+  if (curbp->window_count != 1) flag = WIN_HARD;
+  if (!(curbp->flags & BUF_CHANGED)) {
+    curbp->flags |= BUF_CHANGED;
+    flag |= WIN_MODE;
+  }
+  for_each_window([&](Window* wp) {
+    if (wp->buffer == curbp) wp->update_flags |= flag;
+  });
+}
+
+int linsert(int n, int c) {
+  if (in_view_mode()) return rdonly();
+  if (n == 0) return TRUE;
+  if (n < 0) return FALSE;
+  undo_insert(UNDO_INSC, n, c);
+  lchange(WIN_EDIT);
+
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  if (lp == curbp->header) {
+    if (o != 0) {
+      mlwrite("bug: linsert");
+      return FALSE;
+    }
+    Line* fresh = lalloc_checked(round_to_block(n));
+    if (fresh == nullptr) return FALSE;
+    fresh->used = n;
+    std::memset(fresh->text(), c, static_cast<std::size_t>(n));
+    link_before(fresh, curbp->header);
+    curwp->point_line = fresh;
+    curwp->point_offset = n;
+    return TRUE;
+  }
+
+  Line* target = lp;
+  if (static_cast<int64_t>(lp->used) + n > lp->size) {
+    target = lalloc_checked(round_to_block(static_cast<int64_t>(lp->used) + n));
+    if (target == nullptr) return FALSE;
+    target->used = lp->used + n;
+    std::memcpy(target->text(), lp->text(), static_cast<std::size_t>(o));
+    std::memcpy(target->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
+    replace_in_ring(lp, target);
+    release(lp);  // every reference is re-pointed below
+  } else {
+    std::memmove(lp->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
+    lp->used += n;
+  }
+  std::memset(target->text() + o, c, static_cast<std::size_t>(n));
+
+  for_each_window([&](Window* wp) {
+    if (wp->top_line == lp) wp->top_line = target;
+  });
+  for_each_position([&](Window* wp, Line*& line, int32_t& offset, bool is_point) {
+    if (line != lp) return;
+    line = target;
+    if ((is_point && wp == curwp) || offset > o) offset += n;
+  });
+  return TRUE;
+}
+
+int insspace(int f, int n) {
+  int status = linsert(n, ' ');
+  if (status != TRUE) return status;
+  return backchar(f, n);
+}
+
+int lnewline() {
+  if (in_view_mode()) return rdonly();
+  undo_insert(UNDO_INSC, 1, CR);
+  lchange(WIN_HARD);
+
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  Line* above = lalloc(o);
+  if (above == nullptr) return FALSE;
+  std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
+  std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
+  lp->used -= o;
+  link_before(above, lp);
+
+  for_each_window([&](Window* wp) {
+    if (wp->top_line == lp) wp->top_line = above;
+  });
+  for_each_position([&](Window*, Line*& line, int32_t& offset, bool) {
+    if (line != lp) return;
+    if (offset < o)
+      line = above;
+    else
+      offset -= o;
+  });
+  return TRUE;
+}
+
+int linstr(const char* s) {
+  if (s == nullptr || *s == '\0') return TRUE;
+  // Refused before the record: an ISTR for text never inserted would undo other text.
+  if (in_view_mode()) return rdonly();
+  undo_insert(UNDO_ISTR, static_cast<long>(std::strlen(s)), 0);
+  int saved = undoing;
+  undoing = TRUE;
+  int status = TRUE;
+  for (; *s != '\0'; ++s) {
+    status = *s == CR ? lnewline() : linsert(1, static_cast<unsigned char>(*s));
+    if (status != TRUE) {
+      mlwrite("%%Can not insert string");
+      break;
+    }
+  }
+  undoing = saved;
+  return status;
+}
+
+int lowrite(int c) {
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  if (lp != curbp->header && o < lp->used) {
+    // A tab absorbs overwriting until its last column is reached.
+    bool take = lp->at(o) != '\t' || tabsize == 0 || o % tabsize + 1 == tabsize;
+    if (take) {
+      int status = ldelete(1, FALSE);
+      if (status != TRUE) return status;
+    }
+  }
+  return linsert(1, c);
+}
+
+int lover(const char* s) {
+  if (s == nullptr || *s == '\0') return TRUE;
+  if (in_view_mode()) return rdonly();
+  for (; *s != '\0'; ++s) {
+    int status = *s == CR ? lnewline() : lowrite(static_cast<unsigned char>(*s));
+    if (status != TRUE) {
+      mlwrite("%%Out of memory while overwriting");
+      return status;
+    }
+  }
+  return TRUE;
+}
+
+int ldelete(long n, int kflag) {
+  if (in_view_mode()) return rdonly();
+  return n > 0 ? delete_forward(n, kflag) : delete_backward(n, kflag);
+}
+
+int ldelnewline() {
+  if (in_view_mode()) return rdonly();
+  Line* l1 = curwp->point_line;
+  Line* l2 = l1->next;
+  if (l1 == curbp->header) return TRUE;  // no line to join at the end of the buffer
+  if (l2 == curbp->header) {
+    if (l1->used == 0) {
+      undo_insert(UNDO_DELC, 1, CR);
+      lfree(l1);  // the empty last line goes
+    }
+    return TRUE;
+  }
+  undo_insert(UNDO_DELC, 1, CR);
+
+  int used1 = l1->used;
+  if (l1->size - used1 >= l2->used) {
+    std::memcpy(l1->text() + used1, l2->text(), static_cast<std::size_t>(l2->used));
+    for_each_window([&](Window* wp) {
+      if (wp->top_line == l2) wp->top_line = l1;
+    });
+    for_each_position([&](Window*, Line*& line, int32_t& offset, bool) {
+      if (line == l2) {
+        line = l1;
+        offset += used1;
+      }
+    });
+    l1->used += l2->used;
+    unlink(l2);
+    release(l2);
+    return TRUE;
+  }
+
+  Line* joined = lalloc_checked(static_cast<int64_t>(used1) + l2->used);
+  if (joined == nullptr) return FALSE;
+  std::memcpy(joined->text(), l1->text(), static_cast<std::size_t>(used1));
+  std::memcpy(joined->text() + used1, l2->text(), static_cast<std::size_t>(l2->used));
+  unlink(l2);
+  replace_in_ring(l1, joined);
+  for_each_window([&](Window* wp) {
+    if (wp->top_line == l1 || wp->top_line == l2) wp->top_line = joined;
+  });
+  for_each_position([&](Window*, Line*& line, int32_t& offset, bool) {
+    if (line == l1) {
+      line = joined;
+    } else if (line == l2) {
+      line = joined;
+      offset += used1;
+    }
+  });
+  release(l1);
+  release(l2);
+  return TRUE;
+}
+
+char* getctext(char* dest) {
+  Line* lp = curwp->point_line;
+  int len = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
+  std::memcpy(dest, lp->text(), static_cast<std::size_t>(len));
+  dest[len] = '\0';
+  return dest;
+}
+
+int addline(Buffer* bp, const char* s, int len) {
+  Line* lp = lalloc(len);
+  if (lp == nullptr) return FALSE;
+  std::memcpy(lp->text(), s, static_cast<std::size_t>(len));
+  link_before(lp, bp->header);
+  if (bp->dot_line == bp->header) bp->dot_line = lp;
+  return TRUE;
+}
+
+int addline(Buffer* bp, const char* s) { return addline(bp, s, static_cast<int>(std::strlen(s))); }

@@ -1,0 +1,75 @@
+#include "text/chartab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/status.h"
+
+namespace {
+
+class CharTab : public ::testing::Test {
+ protected:
+  void SetUp() override { initchars(); }
+  void TearDown() override { initchars(); }
+};
+
+TEST_F(CharTab, Conversions) {
+  struct Case {
+    int c, upper, lower;
+    bool letter;
+  } cases[] = {
+      {'a', 'A', 'a', true},   {'A', 'A', 'a', true},    {'1', '1', '1', false},
+      {0xE9, 0xC9, 0xE9, true}, {0xC9, 0xC9, 0xE9, true}, {0xFF, 0xFF, 0xFF, false},
+      {0xF7, 0xD7, 0xF7, true}, {0xDF, 0xDF, 0xDF, false}, {0xDE, 0xDE, 0xDE, false},
+      {0xFE, 0xFE, 0xFE, false}, {'z', 'Z', 'z', true},   {'[', '[', '[', false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.c);
+    EXPECT_EQ(upperc(k.c), k.upper);
+    EXPECT_EQ(lowerc(k.c), k.lower);
+    EXPECT_EQ(is_letter(k.c), k.letter ? TRUE : FALSE);
+  }
+  EXPECT_EQ(chcase(0xD7), 0xF7);
+  EXPECT_EQ(chcase(0xF7), 0xD7);
+  EXPECT_EQ(chcase(0x100 | '1'), 0x100 | '1');  // key flags survive the pass-through
+  EXPECT_EQ(upperc(0x100 | 'a'), 'A');          // only the low 8 bits are looked up
+  EXPECT_EQ(is_lower('a'), TRUE);
+  EXPECT_EQ(is_upper('a'), FALSE);
+}
+
+TEST_F(CharTab, InPlace) {
+  unsigned char c = 'q';
+  EXPECT_EQ(uppercase(&c), TRUE);
+  EXPECT_EQ(c, 'Q');
+  EXPECT_EQ(uppercase(&c), FALSE);
+  EXPECT_EQ(lowercase(&c), TRUE);
+  EXPECT_EQ(c, 'q');
+  c = '5';
+  EXPECT_EQ(lowercase(&c), FALSE);
+  EXPECT_EQ(c, '5');
+}
+
+TEST_F(CharTab, DeclarationsAreOneDirectional) {
+  EXPECT_EQ(setlower("\xFE", "\xDE"), 0xDE);
+  EXPECT_EQ(upperc(0xFE), 0xDE);
+  EXPECT_EQ(lowerc(0xDE), 0xDE);
+  EXPECT_EQ(setupper("\xDE", "\xFE"), 0xFE);
+  EXPECT_EQ(lowerc(0xDE), 0xFE);
+  EXPECT_EQ(is_letter(0xFE), TRUE);
+}
+
+TEST_F(CharTab, Reverse) {
+  for (const char* s : {"", "a", "ab", "abc", "abcd"}) {
+    char buf[8];
+    std::strcpy(buf, s);
+    std::string expect(s);
+    std::reverse(expect.begin(), expect.end());
+    EXPECT_EQ(strrev(buf), buf);
+    EXPECT_EQ(std::string(buf), expect);
+  }
+}
+
+}  // namespace
