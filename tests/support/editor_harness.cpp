@@ -198,8 +198,9 @@ void EditorHarness::type(std::string_view bytes) {
     ADD_FAILURE() << "typing into an editor that has exited";
     return;
   }
+  // The editor clears `idle` when it takes a byte, so waiting for idle with nothing left
+  // pending means every byte was consumed and the editor is blocked again.
   for (char b : bytes) s_->pending.push_back(static_cast<unsigned char>(b));
-  s_->idle = false;
   s_->cv.notify_all();
   if (!s_->cv.wait_for(lock, kWaitLimit, [this] { return (s_->idle && s_->pending.empty()) || s_->done; }))
     ADD_FAILURE() << "the editor did not come back to waiting for keys";
@@ -250,17 +251,14 @@ std::string EditorHarness::buffer_text() {
 
 std::string EditorHarness::text_with_point() {
   std::string text;
-  for (Line* lp = curbp->first();; lp = lp->next) {
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
     if (lp != curbp->first()) text.push_back('\n');
-    if (lp == curbp->header) {
-      if (curwp->point_line == lp) text.push_back('|');
-      break;
-    }
     for (int i = 0; i <= lp->used; ++i) {
       if (lp == curwp->point_line && i == curwp->point_offset) text.push_back('|');
       if (i < lp->used) text.push_back(lp->text()[i]);
     }
   }
+  if (curwp->point_line == curbp->header) text += curbp->first() == curbp->header ? "|" : "\n|";
   return text;
 }
 

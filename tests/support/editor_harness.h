@@ -24,7 +24,9 @@ class EditorHarness {
   EditorHarness& operator=(const EditorHarness&) = delete;
 
   // Types raw bytes ("\x18\x03" is ^X^C; ESC sequences are recognised as keys) and waits
-  // until the editor has consumed them and waits for more, or has exited.
+  // until the editor has consumed them and waits for more, or has exited. Typing nothing
+  // returns at once: the editor redraws only when a key arrives (a test that needs a
+  // redraw without a key may call update() itself while the editor waits).
   void type(std::string_view bytes);
 
   // The screen as the terminal shows it.
@@ -57,8 +59,9 @@ class EditorHarness {
   bool exited() const;    // the editor ended (quill_main returned)
   int exit_status() const;
 
+ struct State;  // the fake terminal and the editor's thread (opaque)
+
  private:
-  struct State;
   State* s_;
 };
 
