@@ -115,6 +115,7 @@ class WindowCommands : public ::testing::Test {
   void SetUp() override {
     saved_term_ = term;
     EditorHarness::set_text(numbered_lines(40, 0));
+    update(TRUE);  // settles the reframe set_text asks for
   }
   // The terminal record outlives the editor; put back what these commands change in it.
   void TearDown() override {
@@ -580,7 +581,8 @@ TEST_F(WindowCommands, ScreenOriginsStayInsideTheTerminal) {
   EXPECT_EQ(term.row_org, 11);
   EXPECT_TRUE(sgarbf);
   EXPECT_EQ(new_row_org(TRUE, 12), FALSE);
-  EXPECT_EQ(ed.message(), "%Row origin out of range");
+  const std::string message = "%Row origin out of range";
+  EXPECT_EQ(ed.row(11).substr(0, message.size() + 1), message + ' ') << "on the new message line";
   EXPECT_EQ(new_row_org(FALSE, 1), TRUE);
   EXPECT_EQ(term.row_org, 0);
 }
