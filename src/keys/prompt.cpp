@@ -28,8 +28,7 @@ int visible_width(int c) {
 
 // Blanks the last `width` echoed columns and leaves the cursor where they began.
 void unecho(int width) {
-  ttcol = ttcol > width ? ttcol - width : 0;
-  int col = ttcol;
+  int col = ttcol > width ? ttcol - width : 0;
   movecursor(term.last_row, col);
   for (int i = 0; i < width; ++i) echo_put(' ');
   movecursor(term.last_row, col);
