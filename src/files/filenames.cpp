@@ -1,0 +1,50 @@
+// Buffer names made from file names.
+#include <cstring>
+
+#include "core/globals.h"
+#include "files/filecmds.h"
+#include "text/buffer.h"
+
+const char* makename(char* bname, const char* fname) {
+  const char* base = std::strrchr(fname, '/');
+  base = base != nullptr ? base + 1 : fname;
+  int i = 0;
+  for (; i < NBUFN - 1 && base[i] != '\0' && base[i] != ';'; ++i) bname[i] = base[i];
+  bname[i] = '\0';
+  return base;
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A name that has no room left counts up in place, carrying into the characters before
+// its last, so that every step still gives a name not tried before.
+bool count_up_in_place(char* name, int len) {
+  int i = len - 1;
+  if (!is_digit(name[i])) {
+    name[i] = '0';
+    return true;
+  }
+  while (i >= 0 && name[i] == '9') name[i--] = '0';
+  if (i < 0) return false;  // every name of this length is taken
+  name[i] = is_digit(name[i]) ? static_cast<char>(name[i] + 1) : '1';
+  return true;
+}
+
+}  // namespace
+
+void unqname(char* name) {
+  while (bfind(name, FALSE, 0) != nullptr) {
+    int len = static_cast<int>(std::strlen(name));
+    char last = len > 0 ? name[len - 1] : '\0';
+    if (len > 0 && last >= '0' && last <= '8') {
+      ++name[len - 1];
+    } else if (len < NBUFN - 1) {
+      name[len] = '0';
+      name[len + 1] = '\0';
+    } else if (!count_up_in_place(name, len)) {
+      return;
+    }
+  }
+}

@@ -1,0 +1,89 @@
+// Reading text files line by line.
+#include "files/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "support/editor_harness.h"
+
+namespace {
+
+// Every line of a file as ffgetline hands them out, and the status that ended the reading.
+std::vector<std::string> read_all(const std::string& path, int* last = nullptr) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(ffropen(path.c_str()), FIO_OK);
+  int status, n;
+  while ((status = ffgetline(&n)) == FIO_OK) lines.emplace_back(fline(), n);
+  if (last != nullptr) *last = status;
+  EXPECT_EQ(ffgetline(&n), FIO_EOF);  // and it stays at the end
+  ffclose();
+  return lines;
+}
+
+TEST(FileRead, LineFormat) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"empty", "", {}},
+      {"one line", "abc\n", {"abc"}},
+      {"CR LF without a final LF", "a\r\nb", {"a", "b"}},
+      {"several CRs", "x\r\r\r\n\r\r\ny\n", {"x", "", "y"}},
+      {"CRs inside stay", "a\rb\r\n", {"a\rb"}},
+      {"only a CR at the end", "a\n\r", {"a", ""}},
+      {"empty lines", "\n\n", {"", ""}},
+      {"NUL and high bytes", std::string("a\0b\x80\xFF\n\0\n", 8), {std::string("a\0b\x80\xFF", 5), std::string(1, '\0')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int last = -1;
+    EXPECT_EQ(read_all(temp_file("format.txt", c.bytes), &last), c.lines);
+    EXPECT_EQ(last, FIO_EOF);
+  }
+}
+
+TEST(FileRead, TheLineBufferGrowsByDoublingAndShrinksAgain) {
+  std::string path = temp_file("long.txt", std::string(1000, 'L') + "\nshort\n");
+  ASSERT_EQ(ffropen(path.c_str()), FIO_OK);
+  int n;
+  ASSERT_EQ(ffgetline(&n), FIO_OK);
+  EXPECT_EQ(n, 1000);
+  EXPECT_EQ(std::string(fline(), n), std::string(1000, 'L'));
+  EXPECT_EQ(flinesize(), 1024);
+  ASSERT_EQ(ffgetline(&n), FIO_OK);
+  EXPECT_STREQ(fline(), "short");
+  EXPECT_EQ(flinesize(), FLINE_START);
+  EXPECT_EQ(ffclose(), FIO_OK);
+}
+
+TEST(FileRead, AFiveMegabyteLineIsQuick) {
+  std::string big(5 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>(0x80 + i % 128);
+  big[100] = '\0';
+  std::string path = temp_file("big.txt", big + "\r\n" + "tail");
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ffropen(path.c_str()), FIO_OK);
+  int n;
+  ASSERT_EQ(ffgetline(&n), FIO_OK);
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(n, static_cast<int>(big.size()));
+  EXPECT_TRUE(std::string(fline(), n) == big);  // not printed: 5 MB
+  EXPECT_LT(took, std::chrono::milliseconds(100));
+  ASSERT_EQ(ffgetline(&n), FIO_OK);
+  EXPECT_EQ(std::string(fline(), n), "tail");
+  ffclose();
+}
+
+TEST(FileRead, MissingFiles) {
+  EXPECT_EQ(ffropen("/nonexistent/quill-file"), FIO_NOFILE);
+  EXPECT_EQ(fexist("/nonexistent/quill-file"), FALSE);
+  EXPECT_EQ(fexist(temp_file("exists.txt", "x").c_str()), TRUE);
+}
+
+}  // namespace

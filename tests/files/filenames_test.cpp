@@ -1,0 +1,61 @@
+// Buffer names made from file names, and made unique.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "files/filecmds.h"
+#include "support/editor_harness.h"
+#include "text/buffer.h"
+
+namespace {
+
+TEST(BufferNames, FromPaths) {
+  struct Case {
+    const char* path;
+    const char* name;
+    int base;  // where the file-name part starts in the path
+  } cases[] = {
+      {"a.c", "a.c", 0},      {"dir/a.c", "a.c", 4}, {"/x/y/z", "z", 5},
+      {"file;3", "file", 0},  {"d;1/f;2", "f", 4},   {"dir/", "", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    char name[NBUFN];
+    EXPECT_EQ(makename(name, c.path), c.path + c.base);
+    EXPECT_STREQ(name, c.name);
+  }
+  std::string longpath = "d/" + std::string(300, 'f');
+  char name[NBUFN];
+  makename(name, longpath.c_str());
+  EXPECT_EQ(std::string(name), std::string(NBUFN - 1, 'f'));
+}
+
+TEST(BufferNames, MadeUnique) {
+  EditorHarness ed;
+  auto unique = [](const char* start) {
+    char name[NBUFN];
+    std::strcpy(name, start);
+    unqname(name);
+    bfind(name, TRUE, 0);
+    return std::string(name);
+  };
+  EXPECT_EQ(unique("free"), "free");  // not taken: unchanged
+  bfind("file", TRUE, 0);
+  for (const char* expect : {"file0", "file1", "file2", "file3", "file4", "file5", "file6",
+                             "file7", "file8", "file9", "file90", "file91"})
+    EXPECT_EQ(unique("file"), expect);
+  bfind("", TRUE, 0);
+  EXPECT_EQ(unique(""), "0");
+
+  // A full-length name stays within the field and still finds free names.
+  std::string full(NBUFN - 1, 'n');
+  bfind(full.c_str(), TRUE, 0);
+  for (int i = 0; i < 30; ++i) {
+    std::string got = unique(full.c_str());
+    EXPECT_EQ(got.size(), full.size());
+    EXPECT_NE(got, full);
+  }
+}
+
+}  // namespace
