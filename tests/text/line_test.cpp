@@ -340,13 +340,13 @@ TEST_F(LineTest, LongLinesAndEveryByteValue) {
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
   for (unsigned char c : all) ASSERT_EQ(linsert(1, c), TRUE);
   ASSERT_EQ(linsert(100000, 0xE9), TRUE);
-  EXPECT_EQ(EditorHarness::buffer_text(), all + std::string(100000, '\xE9'));
+  EXPECT_TRUE(EditorHarness::buffer_text() == all + std::string(100000, '\xE9'));
   EXPECT_EQ(curwp->point_offset, static_cast<int>(all.size()) + 100000);
   // Splitting and joining such a line keeps every byte.
   curwp->point_offset = 40000;
   ASSERT_EQ(lnewline(), TRUE);
   ASSERT_EQ(ldelete(-1, FALSE), TRUE);
-  EXPECT_EQ(EditorHarness::buffer_text(), all + std::string(100000, '\xE9'));
+  EXPECT_TRUE(EditorHarness::buffer_text() == all + std::string(100000, '\xE9'));
   EXPECT_EQ(curwp->point_offset, 40000);
 }
 
