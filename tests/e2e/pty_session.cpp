@@ -1,0 +1,244 @@
+#include "e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <termios.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartLimitMs = 5000;
+// What the editor writes, when QUILL_TEST_IDLE is set, right before it blocks for a key.
+constexpr std::string_view kMarker = "\x1b]7777;idle\x07";
+
+void answer_terminal(const char* bytes, size_t len, void* user) {
+  int fd = *static_cast<int*>(user);
+  while (len > 0) {
+    ssize_t n = write(fd, bytes, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
+  char tmpl[] = "/tmp/quill-e2e-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return;
+  dir_ = tmpl;
+  for (const auto& [name, contents] : options_.files) {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  }
+
+  // Everything the child needs is built before fork.
+  std::vector<std::string> args{QUILL_BINARY};
+  args.insert(args.end(), options_.args.begin(), options_.args.end());
+  std::vector<std::string> env{"HOME=" + dir_, "PATH=/usr/bin:/bin", "LANG=C", "QUILL_TEST_IDLE=1"};
+  if (!options_.term.empty()) env.push_back("TERM=" + options_.term);
+  if (!options_.terminfo.empty()) env.push_back("TERMINFO=" + options_.terminfo);
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(options_.rows);
+  ws.ws_col = static_cast<unsigned short>(options_.cols);
+  int input_slave = -1;
+  if (options_.separate_input && openpty(&input_master_, &input_slave, nullptr, nullptr, &ws) < 0) return;
+
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ == 0) {
+    if (input_slave >= 0) {
+      dup2(input_slave, STDIN_FILENO);
+      close(input_slave);
+      close(input_master_);
+    }
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (input_slave >= 0) close(input_slave);
+  if (pid_ < 0) return;
+
+  vt_ = vterm_new(options_.rows, options_.cols);
+  vterm_set_utf8(vt_, 0);
+  vts_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(vts_, 1);
+  vterm_output_set_callback(vt_, answer_terminal, &master_);
+
+  awaited_ = 1;
+  wait_until(kStartLimitMs, &PtySession::idle_after, {});
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (input_master_ >= 0) close(input_master_);
+  if (vt_ != nullptr) vterm_free(vt_);
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+bool PtySession::type(std::string_view bytes, int timeout_ms) {
+  if (exited_ || pid_ <= 0) return false;
+  awaited_ = markers_.size() + 1;
+  int fd = input_master_ >= 0 ? input_master_ : master_;
+  answer_terminal(bytes.data(), bytes.size(), &fd);
+  return wait_until(timeout_ms, &PtySession::idle_after, {});
+}
+
+bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
+  return wait_until(timeout_ms, &PtySession::text_shown, text);
+}
+
+bool PtySession::wait_exit(int timeout_ms) { return wait_until(timeout_ms, &PtySession::has_exited, {}); }
+
+void PtySession::hang_up_input() {
+  if (input_master_ >= 0) close(input_master_);
+  input_master_ = -1;
+}
+
+bool PtySession::wait_until(int timeout_ms, bool (PtySession::*done)(std::string_view) const,
+                            std::string_view arg) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if ((this->*done)(arg)) return true;
+    if (exited_ || pid_ <= 0) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pump(static_cast<int>(left < 50 ? left : 50));
+  }
+}
+
+bool PtySession::pump(int timeout_ms) {
+  struct pollfd pfd {master_, POLLIN, 0};
+  int ready = poll(&pfd, 1, timeout_ms);
+  if (ready <= 0) {
+    reap();
+    return false;
+  }
+  char buf[4096];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n <= 0) {
+    // Every copy of the terminal is closed: the editor has ended or is ending.
+    if (n < 0 && errno == EINTR) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return false;
+  }
+  output_.append(buf, static_cast<size_t>(n));
+  vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  size_t from = scanned_;
+  for (size_t at; (at = output_.find(kMarker, from)) != std::string::npos; from = at + kMarker.size())
+    markers_.push_back(at);
+  // A marker may be cut between two reads: look at its possible start again next time.
+  size_t keep = kMarker.size() - 1;
+  scanned_ = output_.size() > from + keep ? output_.size() - keep : from;
+  return true;
+}
+
+// The editor may end while its output is still unread; only the read of the last byte
+// shows it, so a quiet terminal also checks.
+void PtySession::reap() {
+  if (exited_ || pid_ <= 0) return;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+  // Drain what it wrote before it ended.
+  char buf[4096];
+  for (;;) {
+    struct pollfd pfd {master_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0) break;
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    output_.append(buf, static_cast<size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  }
+  exited_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool PtySession::idle_after(std::string_view) const { return markers_.size() >= awaited_; }
+bool PtySession::text_shown(std::string_view text) const { return screen().find(text) != std::string::npos; }
+bool PtySession::has_exited(std::string_view) const { return exited_; }
+
+bool PtySession::started() const { return !markers_.empty(); }
+bool PtySession::exited() const { return exited_; }
+int PtySession::exit_status() const { return status_; }
+
+bool PtySession::tty_cooked() const {
+  struct termios t {};
+  if (tcgetattr(input_master_ >= 0 ? input_master_ : master_, &t) < 0) return false;
+  return (t.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}
+
+std::string PtySession::row(int r) const {
+  std::string text;
+  if (vts_ == nullptr) return text;
+  for (int c = 0; c < options_.cols; ++c) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(vts_, VTermPos{r, c}, &cell);
+    uint32_t ch = cell.chars[0];
+    text.push_back(ch == 0 ? ' ' : ch < 256 ? static_cast<char>(ch) : '?');
+  }
+  return text;
+}
+
+std::string PtySession::screen() const {
+  std::string all;
+  for (int r = 0; r < options_.rows; ++r) all += "|" + row(r) + "|\n";
+  return all;
+}
+
+bool PtySession::reverse_at(int r, int c) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(vts_, VTermPos{r, c}, &cell);
+  return cell.attrs.reverse != 0;
+}
+
+int PtySession::cursor_row() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row;
+}
+
+int PtySession::cursor_col() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col;
+}
+
+const std::string& PtySession::output() const { return output_; }
+
+std::string PtySession::last_frame() const {
+  size_t n = markers_.size();
+  if (n < 2) return "";
+  size_t from = markers_[n - 2] + kMarker.size();
+  return output_.substr(from, markers_[n - 1] - from);
+}
+
+const std::string& PtySession::dir() const { return dir_; }
