@@ -66,6 +66,7 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, dispundo, FALSE)                                         \
   /* display */                                                   \
   X(int, tabsize, 8)                                              \
+  X(int, stabsize, 0)                                             \
   X(int, disphigh, FALSE)                                         \
   X(int, sscroll, FALSE)                                          \
   X(int, hscroll, TRUE)                                           \
