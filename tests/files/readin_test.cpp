@@ -56,7 +56,7 @@ TEST_F(ReadIn, ReplacesTheTextAndStartsTheWindowsAtTheTop) {
   curbp->flags &= ~BUF_CHANGED;  // no question
   std::string path = temp_file("new.txt", "new 1\nnew 2\n");
   ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
-  EXPECT_EQ(EditorHarness::text_with_point(), "|new 1\nnew 2\n");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|new 1\nnew 2");
   EXPECT_EQ(curwp->top_line, curbp->first());
   EXPECT_EQ(curwp->mark_line[4], nullptr);
   EXPECT_TRUE(curwp->update_flags & WIN_HARD);
@@ -158,7 +158,7 @@ TEST(ReadInLazily, AFileBufferIsReadWhenFirstShown) {
   EXPECT_EQ(bp->first(), bp->header);
   ASSERT_EQ(swbuffer(bp), TRUE);
   EXPECT_TRUE(bp->active);
-  EXPECT_EQ(EditorHarness::text_with_point(), "|two\nlines\n");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|two\nlines");
   EXPECT_EQ(ed.message(), "[Read 2 lines]");
 }
 

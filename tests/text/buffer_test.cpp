@@ -135,7 +135,7 @@ TEST_F(Buffers, SwitchingSavesAndRestoresPositions) {
   EXPECT_EQ(mainbp->dot_offset, 2);
 
   ASSERT_EQ(swbuffer(mainbp), TRUE);
-  EXPECT_EQ(EditorHarness::text_with_point(), "one\ntw|o\n");
+  EXPECT_EQ(EditorHarness::text_with_point(), "one\ntw|o");
   EXPECT_EQ(curwp->mark_offset[1], 2);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Buffers, SwitchingToAShownBufferStartsAtThatWindowsPoint) {
   swbuffer(bfind("elsewhere", TRUE, 0));
   mainbp->dot_line = mainbp->header;  // stale: a window still shows main
   swbuffer(mainbp);
-  EXPECT_EQ(EditorHarness::text_with_point(), "o|ne\ntwo\n");
+  EXPECT_EQ(EditorHarness::text_with_point(), "o|ne\ntwo");
   EXPECT_EQ(mainbp->window_count, 2);
 }
 

@@ -33,7 +33,7 @@ class LineTest : public ::testing::Test {
 TEST_F(LineTest, InsertIntoEmptyBufferMakesTheFirstLine) {
   make_empty();
   ASSERT_EQ(linsert(3, 'x'), TRUE);
-  EXPECT_EQ(text(), "xxx|\n");
+  EXPECT_EQ(text(), "xxx|");
   EXPECT_EQ(curbp->first()->next, curbp->header);
   EXPECT_EQ(curwp->point_line, curbp->first());
   EXPECT_EQ(curbp->first()->size, LINE_BLOCK);
@@ -45,14 +45,14 @@ TEST_F(LineTest, InsertCountsAndGrowth) {
   set("ab|c");
   EXPECT_EQ(linsert(0, 'x'), TRUE);
   EXPECT_EQ(linsert(-1, 'x'), FALSE);
-  EXPECT_EQ(text(), "ab|c\n");
+  EXPECT_EQ(text(), "ab|c");
   // A line read with its exact size grows to whole blocks, then in place.
   ASSERT_EQ(linsert(1, 'x'), TRUE);
   Line* grown = curwp->point_line;
   EXPECT_EQ(grown->size, LINE_BLOCK);
   ASSERT_EQ(linsert(12, 'y'), TRUE);
   EXPECT_EQ(curwp->point_line, grown);
-  EXPECT_EQ(text(), "abxyyyyyyyyyyyy|c\n");
+  EXPECT_EQ(text(), "abxyyyyyyyyyyyy|c");
   ASSERT_EQ(linsert(1, 'z'), TRUE);
   EXPECT_EQ(curwp->point_line->size, 2 * LINE_BLOCK);
 }
@@ -91,7 +91,7 @@ TEST_F(LineTest, NewlineSplitsAndMovesPositions) {
   curwp->mark_line[0] = curwp->point_line;
   curwp->mark_offset[0] = 3;
   ASSERT_EQ(lnewline(), TRUE);
-  EXPECT_EQ(text(), "ab\n|cd\n");
+  EXPECT_EQ(text(), "ab\n|cd");
   EXPECT_EQ(other->point_line, line_no(0));
   EXPECT_EQ(other->point_offset, 1);
   EXPECT_EQ(curwp->mark_line[0], line_no(1));
@@ -104,7 +104,7 @@ TEST_F(LineTest, SplittingAtOffsetZeroMakesAnEmptyLineAbove) {
   set("ab\n|cd");
   Line* was = curwp->point_line;
   ASSERT_EQ(lnewline(), TRUE);
-  EXPECT_EQ(text(), "ab\n\n|cd\n");
+  EXPECT_EQ(text(), "ab\n\n|cd");
   EXPECT_EQ(curwp->point_line, was);
 }
 
@@ -121,7 +121,7 @@ TEST_F(LineTest, DeleteForwardAcrossALineEndJoinsAndKillsACr) {
   set("a|b\ncd");
   kdelete();
   ASSERT_EQ(ldelete(3, TRUE), TRUE);
-  EXPECT_EQ(text(), "a|d\n");
+  EXPECT_EQ(text(), "a|d");
   EXPECT_EQ(killed(), "b\rc");
   EXPECT_TRUE(ring_sound());
 }
@@ -130,7 +130,7 @@ TEST_F(LineTest, DeleteBackwardThreeAtOffsetOne) {
   set("ab\nc|d");
   kdelete();
   ASSERT_EQ(ldelete(-3, TRUE), TRUE);
-  EXPECT_EQ(text(), "a|d\n");
+  EXPECT_EQ(text(), "a|d");
   EXPECT_EQ(killed(), "b\rc");  // built from the back, kept in reading order
 }
 
@@ -142,7 +142,7 @@ TEST_F(LineTest, DeleteStopsAtTheBufferEnds) {
   curwp->point_line = line_no(2);
   curwp->point_offset = 1;
   EXPECT_EQ(ldelete(10, FALSE), TRUE);  // nothing can follow the last line
-  EXPECT_EQ(text(), "ab\ncd\ne|\n");
+  EXPECT_EQ(text(), "ab\ncd\ne|");
   curwp->point_line = curbp->header;
   curwp->point_offset = 0;
   EXPECT_EQ(ldelete(1, FALSE), FALSE);
@@ -153,7 +153,7 @@ TEST_F(LineTest, DeleteAtTheEndOfTheLastLineChangesNothing) {
   int records = curbp->undo_count;
   kdelete();
   EXPECT_EQ(ldelete(1, TRUE), TRUE);
-  EXPECT_EQ(text(), "ab|\n");
+  EXPECT_EQ(text(), "ab|");
   EXPECT_EQ(curbp->undo_count, records);
   EXPECT_FALSE(curbp->flags & BUF_CHANGED);
   EXPECT_EQ(killed(), "");
@@ -180,7 +180,7 @@ TEST_F(LineTest, MarksInsideADeletedRangeGoToItsStartOnEveryScreen) {
     const int marks[4] = {1, 2, 4, 6};  // before, at the start, inside, after
     for (int i = 0; i < 4; ++i) curwp->mark_offset[i] = other->mark_offset[i] = marks[i];
     ASSERT_EQ(ldelete(n, FALSE), TRUE);
-    EXPECT_EQ(text(), "ab|fgh\n");
+    EXPECT_EQ(text(), "ab|fgh");
     for (Window* wp : {curwp, other}) {
       EXPECT_EQ(wp->mark_offset[0], 1);
       EXPECT_EQ(wp->mark_offset[1], 2);
@@ -201,7 +201,7 @@ TEST_F(LineTest, JoinKeepsTheFirstBlockWhenTheSecondFits) {
   other->point_offset = 1;
   curwp->point_offset = first->used;
   ASSERT_EQ(ldelnewline(), TRUE);
-  EXPECT_EQ(text(), "xab|cd\n");
+  EXPECT_EQ(text(), "xab|cd");
   EXPECT_EQ(curwp->point_line, first);
   EXPECT_EQ(other->point_line, first);
   EXPECT_EQ(other->point_offset, 4);
@@ -213,7 +213,7 @@ TEST_F(LineTest, JoinMakesOneExactBlockWhenTheSecondDoesNotFit) {
   set("ab|\ncde");
   Line* first = curwp->point_line;
   ASSERT_EQ(ldelnewline(), TRUE);
-  EXPECT_EQ(text(), "ab|cde\n");
+  EXPECT_EQ(text(), "ab|cde");
   EXPECT_NE(curwp->point_line, first);
   EXPECT_EQ(curwp->point_line->size, 5);
   ASSERT_NE(curbp->undo_list, nullptr);
@@ -243,7 +243,7 @@ TEST_F(LineTest, EveryChangeIsRefusedInViewMode) {
     curbp->modes |= MODE_VIEW;
     int bells = ed.bells();
     EXPECT_EQ(c.change(), FALSE);
-    EXPECT_EQ(text(), "ab|c\nd\n");
+    EXPECT_EQ(text(), "ab|c\nd");
     EXPECT_EQ(ed.message(), "[Key illegal in VIEW mode]");
     EXPECT_GT(ed.bells(), bells);
     EXPECT_EQ(curbp->undo_count, 0);
@@ -254,7 +254,7 @@ TEST_F(LineTest, EveryChangeIsRefusedInViewMode) {
 TEST_F(LineTest, StringsWithLineBreaks) {
   set("<|>");
   ASSERT_EQ(linstr("a\rb"), TRUE);
-  EXPECT_EQ(text(), "<a\nb|>\n");
+  EXPECT_EQ(text(), "<a\nb|>");
   ASSERT_EQ(curbp->undo_count, 1);
   EXPECT_EQ(curbp->undo_list->kind, UNDO_ISTR);
   EXPECT_EQ(curbp->undo_list->count, 3);
@@ -278,21 +278,21 @@ TEST_F(LineTest, OverwritingAndTabs) {
     SCOPED_TRACE(c.start);
     set(c.start);
     ASSERT_EQ(lowrite('x'), TRUE);
-    EXPECT_EQ(text(), std::string(c.expect) + "\n");
+    EXPECT_EQ(text(), c.expect);
   }
   tabsize = 0;
   set("123|\tz");
   ASSERT_EQ(lowrite('x'), TRUE);
-  EXPECT_EQ(text(), "123x|z\n");
+  EXPECT_EQ(text(), "123x|z");
   set("a|bcd");
   ASSERT_EQ(lover("X\rY"), TRUE);
-  EXPECT_EQ(text(), "aX\nY|d\n");
+  EXPECT_EQ(text(), "aX\nY|d");
 }
 
 TEST_F(LineTest, InsertSpaceLeavesThePointBefore) {
   set("a|b");
   ASSERT_EQ(insspace(TRUE, 3), TRUE);
-  EXPECT_EQ(text(), "a|   b\n");
+  EXPECT_EQ(text(), "a|   b");
 }
 
 TEST_F(LineTest, CurrentLineText) {
@@ -330,7 +330,7 @@ TEST_F(LineTest, FreeingALineMovesWindowsAndSavedPositions) {
   curwp->top_line = curwp->point_line;
   curwp->point_offset = 2;
   lfree(line_no(1));
-  EXPECT_EQ(text(), "ab\n|ef\n");
+  EXPECT_EQ(text(), "ab\n|ef");
   EXPECT_EQ(curwp->top_line, line_no(1));
 }
 

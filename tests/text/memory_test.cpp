@@ -107,7 +107,7 @@ TEST_F(Reclaim, FailingPrimitivesLeaveTheTextAlone) {
   EXPECT_EQ(linsert(100, 'x'), FALSE);
   EXPECT_EQ(addline(curbp, "more"), FALSE);
   inject_alloc_failures(0);
-  EXPECT_EQ(EditorHarness::text_with_point(), "abc|\ndefghijklmnopqrstuvwxyz\n");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc|\ndefghijklmnopqrstuvwxyz");
   EXPECT_TRUE(text_test::ring_sound());
 }
 
