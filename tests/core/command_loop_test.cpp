@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"MetaSecondMinusRunsWithZero", ESC + "--", ""},
         ArgumentCase{"UniversalEndsMetaDigits", ESC + "2" + CU + "x", "xxxx"},
         ArgumentCase{"ZeroInsertsNothing", CU + "0x", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(NumericArgument, MessagesShowTheArgumentBeingGathered) {
   EditorHarness ed;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverwriteCase{"OverReplacesATabAtColumn7", MODE_OVER, "abcdefg|\tz", "x", "abcdefgx|z"},
         OverwriteCase{"RepReplacesTabs", MODE_REP, "abc|\tz", "x", "abcx|z"},
         OverwriteCase{"RepThreeTwoBeforeTheEnd", MODE_REP, "ab|cd", CU + "3x", "abxxx|"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Exit, ChangedBufferAsksFirst) {
   EditorHarness ed;
