@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/globals.h"
@@ -45,6 +46,9 @@ struct ModeCase {
   int gfore, gback;  // the global colours after
   std::string message;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class ModePrompt : public ::testing::TestWithParam<ModeCase> {};
 
@@ -130,6 +134,8 @@ struct PositionCase {
   bool at_end;
   std::string message;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferPosition : public ::testing::TestWithParam<PositionCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/globals.h"
@@ -56,6 +57,9 @@ struct EntryCase {
   int softtab = 0;
   bool at_end = false;  // the point starts at the end of the buffer
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class Entry : public ::testing::TestWithParam<EntryCase> {};
 
