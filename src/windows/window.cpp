@@ -65,6 +65,7 @@ Screen* init_screen(const char* name, Buffer* bp) {
 void free_screen(Screen* sp) {
   for (Window* wp = sp->window_head; wp != nullptr;) {
     Window* next = wp->next;
+    if (swindow == wp) swindow = nullptr;  // save-window must not find a freed window
     detach_window(wp);
     release(wp);
     wp = next;

@@ -132,6 +132,7 @@ int fake_bytes_waiting() {
 }
 
 void install_fake_terminal() {
+  term = Terminal{};  // the geometry a fresh process starts with
   term.op_open = fake_open;
   term.op_close = fake_nothing;
   term.op_keypad_on = fake_nothing;
