@@ -78,7 +78,11 @@ void mlputf(int s) {
   put_advance('0' + hundredths % 10);
 }
 
-void mlwrite(const char* fmt, ...) {
+namespace {
+
+// The message writer behind mlwrite and mlabort. Without arguments (args null) only "%%"
+// is a directive, so a stored error text can never reach for an argument it lacks.
+void write_message(const char* fmt, va_list* args) {
   if (!discmd) return;
   select_global_colours();
   if (!eolexist) {
@@ -88,8 +92,6 @@ void mlwrite(const char* fmt, ...) {
   movecursor(term.last_row, 0);
   lastptr = lastmesg;
 
-  va_list ap;
-  va_start(ap, fmt);
   for (const char* p = fmt != nullptr ? fmt : ""; *p != '\0'; ++p) {
     if (*p != '%') {
       put_advance(static_cast<unsigned char>(*p));
@@ -97,22 +99,35 @@ void mlwrite(const char* fmt, ...) {
     }
     char directive = *++p;
     if (directive == '\0') break;  // a "%" that ends the format ends the message
+    if (args == nullptr) {
+      if (directive != '%') put_advance('%');
+      put_advance(static_cast<unsigned char>(directive));
+      continue;
+    }
     switch (directive) {
-      case 'd': mlputi(va_arg(ap, int), 10); break;
-      case 'o': mlputi(va_arg(ap, int), 8); break;
-      case 'x': mlputi(va_arg(ap, int), 16); break;
-      case 'D': mlputli(va_arg(ap, long), 10); break;
-      case 's': mlputs(va_arg(ap, const char*)); break;
-      case 'f': mlputf(va_arg(ap, int)); break;
+      case 'd': mlputi(va_arg(*args, int), 10); break;
+      case 'o': mlputi(va_arg(*args, int), 8); break;
+      case 'x': mlputi(va_arg(*args, int), 16); break;
+      case 'D': mlputli(va_arg(*args, long), 10); break;
+      case 's': mlputs(va_arg(*args, const char*)); break;
+      case 'f': mlputf(va_arg(*args, int)); break;
       default: put_advance(static_cast<unsigned char>(directive)); break;
     }
   }
-  va_end(ap);
 
   if (eolexist) term.op_erase_eol();
   term.op_flush();
   mpresf = TRUE;
   *lastptr = '\0';
+}
+
+}  // namespace
+
+void mlwrite(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  write_message(fmt, &args);
+  va_end(args);
 }
 
 void mlforce(const char* s) {
@@ -122,7 +137,13 @@ void mlforce(const char* s) {
   discmd = saved;
 }
 
-void mlabort(const char* s) { mlforce(s); }
+// Failures arrive as stored error texts, whose "%%" shows as one "%".
+void mlabort(const char* s) {
+  int saved = discmd;
+  discmd = TRUE;
+  write_message(s, nullptr);
+  discmd = saved;
+}
 
 void mlerase() {
   movecursor(term.last_row, 0);

@@ -74,6 +74,14 @@ int rows_to(const Window* wp, const Line* lp, int limit) {
 void render_text(const Line* lp) {
   int n = lp->used;
   int i = 0;
+  // Characters wholly left of the row only move the column; one that reaches into the
+  // row is rendered, so that its visible part shows.
+  while (i < n && vtcol < 0) {
+    int next = char_width(lp->at(i), vtcol + taboff) - taboff;
+    if (next > 0) break;
+    vtcol = next;
+    ++i;
+  }
   while (i < n && vtcol < term.ncol) vtputc(lp->at(i++));
   if (i < n) vtputc(lp->at(i));
 }
@@ -323,8 +331,10 @@ void updgar() {
   mlerase();
 }
 
+// Only a terminal with both ends of standout is switched: one that could turn it on but
+// not off would stay reversed.
 void set_reverse(bool& reverse, bool want) {
-  if (reverse == want) return;
+  if (reverse == want || !revexist) return;
   term.op_reverse(want ? 1 : 0);
   reverse = want;
 }

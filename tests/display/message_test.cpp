@@ -88,6 +88,18 @@ TEST(MessageLine, SilencedWritesNothingButForcedMessagesShow) {
   EXPECT_FALSE(discmd);
 }
 
+TEST(MessageLine, AbortTextsShowTheirStoredPercentOnce) {
+  EditorHarness ed;
+  discmd = FALSE;
+  mlabort("%%Out of memory");
+  EXPECT_EQ(ed.message(), "%Out of memory");
+  mlabort("50%d done");  // no argument to read: shown as it is
+  EXPECT_EQ(ed.message(), "50%d done");
+  mlforce("%%kept");  // forced text is shown literally
+  EXPECT_EQ(ed.message(), "%%kept");
+  EXPECT_FALSE(discmd);
+}
+
 TEST(MessageLine, WithoutEraseToEndOfLineTheLineIsBlankedWithSpaces) {
   HarnessOptions options;
   options.eol = false;

@@ -75,6 +75,9 @@ TEST_P(OtherWindow, UsesItsOwnFillCharacter) {
             padded(GetParam().other_start + " LoomWriter 4.00 () " + fill + fill + " main " + fill + fill, 80, fill))
       << ed.rows_text();
   EXPECT_EQ(ed.row(mode_row(curwp)).substr(0, 4), "#=<>");
+  // The blank tail of a space-filled mode line is written, not erased, so that it shows.
+  for (int c = 0; c < 80; ++c)
+    ASSERT_EQ(ed.reverse_at(mode_row(other_window()), c), GetParam().reverse) << "column " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, OtherWindow,

@@ -6,6 +6,7 @@
 
 #include "commands/motion.h"
 #include "display/display.h"
+#include "display/message.h"
 #include "display_fixture.h"
 
 using namespace display_test;
@@ -75,6 +76,36 @@ TEST(LineRendering, AdvancesAsTheWidthRuleForEveryByte) {
   tabsize = 8;
   disphigh = FALSE;
 }
+
+struct EdgeCase {
+  const char* name;
+  std::string text;  // with "|" at the point
+  int first_col;
+  std::string shown;
+};
+
+class ScrolledEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+// A character cut by the window's first column shows its visible part.
+TEST_P(ScrolledEdge, ShowsWhatIsRightOfTheFirstColumn) {
+  const EdgeCase& c = GetParam();
+  EditorHarness ed;
+  EditorHarness::set_text(c.text);
+  redraw(ed);
+  curwp->first_col = c.first_col;
+  upwind();
+  redraw(ed);
+  ASSERT_EQ(curwp->first_col, c.first_col);
+  EXPECT_EQ(ed.row(0), padded(c.shown, 80)) << ed.rows_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrolledEdge,
+    ::testing::Values(EdgeCase{"CaretFormCut", "ab\x01" "cdefgh|ij", 3, "Acdefghij"},
+                      EdgeCase{"CaretFormWhollyLeft", "ab\x01" "cdefgh|ij", 4, "cdefghij"},
+                      EdgeCase{"TabCut", "a\tbcdef|gh", 4, "    bcdefgh"},
+                      EdgeCase{"TabWhollyLeft", "a\tbcdef|gh", 8, "bcdefgh"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(LineRendering, ColumnsLeftOfTheRowAreCountedNotStored) {
   EditorHarness ed;
