@@ -1,0 +1,249 @@
+// What the redisplay costs on a real terminal: the editor runs with its termcap driver in
+// a pseudo-terminal of 120x40, and every byte it writes is counted and rendered by
+// libvterm. The editor announces each wait for a key (QUILL_TEST_IDLE), which delimits
+// the frames; the marker itself is not counted.
+//
+//   quill_bench_redisplay [megabytes]     (default 100)
+//
+// The editor is started the way a shell starts it, by exec, so that start-up includes
+// loading the program: the benchmark runs itself again with "--editor".
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "core/globals.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int ROWS = 40;
+constexpr int COLS = 120;
+constexpr int FRAME_LIMIT_MS = 120000;  // reading 100 MB is the slow part
+
+using Clock = std::chrono::steady_clock;
+using Grid = std::vector<std::string>;
+
+// The child: the editor itself, on the pseudo-terminal.
+int (*driver_open)() = nullptr;
+int open_smooth() {
+  int status = driver_open();
+  sscroll = TRUE;  // set after start-up has put the globals to their defaults
+  return status;
+}
+
+[[noreturn]] void run_editor(const char* dir, const char* file, bool smooth) {
+  if (chdir(dir) != 0) _exit(126);
+  setenv("HOME", dir, 1);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LANG", "C", 1);
+  setenv(IDLE_ENV, "1", 1);
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  use_termcap_terminal();
+  use_tty_byte_source();
+  if (smooth) {
+    driver_open = term.op_open;
+    term.op_open = open_smooth;
+  }
+  std::string prog = "quill";
+  std::string name = file;
+  std::vector<char*> argv{prog.data(), name.data(), nullptr};
+  _exit(quill_main(2, argv.data()));
+}
+
+class Session {
+ public:
+  Session(const std::string& dir, const std::string& file, bool smooth) {
+    struct winsize ws {};
+    ws.ws_row = ROWS;
+    ws.ws_col = COLS;
+    start_ = Clock::now();
+    std::vector<std::string> args{"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    vt_ = vterm_new(ROWS, COLS);
+    vterm_set_utf8(vt_, 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Session() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    vterm_free(vt_);
+  }
+
+  // Bytes of the frame that ends with the next idle marker; -1 when none came in time.
+  long frame(const std::string& keys = "") {
+    if (!keys.empty() && write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+    const std::string marker = IDLE_MARKER;
+    auto limit = Clock::now() + std::chrono::milliseconds(FRAME_LIMIT_MS);
+    while (Clock::now() < limit) {
+      auto at = pending_.find(marker);
+      if (at != std::string::npos) {
+        long bytes = static_cast<long>(at);
+        vterm_input_write(vt_, pending_.data(), at);
+        pending_.erase(0, at + marker.size());
+        return bytes;
+      }
+      fd_set fds;
+      FD_ZERO(&fds);
+      FD_SET(master_, &fds);
+      struct timeval tv {0, 100000};
+      if (select(master_ + 1, &fds, nullptr, nullptr, &tv) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return -1;
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+    return -1;
+  }
+
+  double elapsed_ms() const { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
+
+  Grid screen() const {
+    Grid rows(ROWS, std::string(COLS, ' '));
+    for (int r = 0; r < ROWS; ++r)
+      for (int c = 0; c < COLS; ++c) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        if (cell.chars[0] != 0 && cell.chars[0] < 0x80) rows[r][c] = static_cast<char>(cell.chars[0]);
+      }
+    return rows;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string pending_;
+  Clock::time_point start_;
+};
+
+// The least any redisplay must send: one byte per cell that changed.
+long changed_cells(const Grid& before, const Grid& after) {
+  long n = 0;
+  for (int r = 0; r < ROWS; ++r)
+    for (int c = 0; c < COLS; ++c) n += before[r][c] != after[r][c];
+  return n;
+}
+
+// Text lines of varied length, like source code or prose, up to the size asked for.
+std::string make_big_file(const std::string& dir, long megabytes) {
+  std::string path = dir + "/big.txt";
+  std::ofstream out(path, std::ios::binary);
+  static const char* words[] = {"alpha", "beta", "gamma", "delta", "render", "window", "buffer",
+                                "line",  "of",   "the",   "and",   "column", "screen", "update"};
+  unsigned seed = 12345;
+  long target = megabytes * 1024 * 1024;
+  long written = 0;
+  std::string line;
+  for (long number = 1; written < target; ++number) {
+    line = std::to_string(number) + ":";
+    seed = seed * 1103515245u + 12345u;
+    int count = 2 + static_cast<int>((seed >> 16) % 14);
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      line += ' ';
+      line += words[(seed >> 16) % std::size(words)];
+    }
+    line += '\n';
+    out << line;
+    written += static_cast<long>(line.size());
+  }
+  return path;
+}
+
+void report(const char* what, long bytes, long floor, const std::vector<std::pair<const char*, long>>& peers) {
+  std::printf("%-22s %8ld bytes   floor %6ld   x%.2f of floor", what, bytes, floor,
+              floor > 0 ? static_cast<double>(bytes) / floor : 0.0);
+  for (const auto& [name, value] : peers)
+    std::printf("   %s %ld (x%.2f)", name, value, static_cast<double>(bytes) / value);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--editor") == 0) run_editor(argv[2], argv[3], argv[4][0] == '1');
+  long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
+  char tmpl[] = "/tmp/quill-bench-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return 1;
+  std::string dir = tmpl;
+
+  // Start-up to the first screen of an empty file.
+  { std::ofstream(dir + "/empty.txt"); }
+  std::vector<double> times;
+  for (int i = 0; i < 15; ++i) {
+    Session s(dir, "empty.txt", false);
+    if (s.frame() < 0) {
+      std::fprintf(stderr, "the editor did not start\n");
+      return 1;
+    }
+    times.push_back(s.elapsed_ms());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("start-up, empty file: median %.2f ms, best %.2f ms (peers 5 ms: x%.2f)\n", times[times.size() / 2],
+              times.front(), times[times.size() / 2] / 5.0);
+
+  std::printf("making a %ld MB file...\n", megabytes);
+  std::string big = make_big_file(dir, megabytes);
+
+  {
+    Session s(dir, "big.txt", false);
+    Grid blank(ROWS, std::string(COLS, ' '));
+    long first = s.frame();
+    double load_ms = s.elapsed_ms();
+    Grid first_frame = s.screen();
+    report("first screen", first, changed_cells(blank, first_frame),
+           {{"vim", 7347}, {"emacs", 3128}, {"nano", 3048}});
+    std::printf("  (reading the file and the first screen took %.0f ms)\n", load_ms);
+
+    long page = s.frame("\x16");  // ^V
+    Grid paged = s.screen();
+    report("page down (^V)", page, changed_cells(first_frame, paged), {{"vim", 2462}, {"emacs", 2584}});
+
+    // Down to the window's last row, one key at a time; then one more line.
+    for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");
+    Grid bottom = s.screen();
+    long scroll = s.frame("\x0e");
+    report("line down, centring", scroll, changed_cells(bottom, s.screen()),
+           {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
+  }
+  {
+    Session s(dir, "big.txt", true);
+    s.frame();
+    for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");
+    Grid bottom = s.screen();
+    long scroll = s.frame("\x0e");
+    report("line down, $sscroll on", scroll, changed_cells(bottom, s.screen()),
+           {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
+  }
+
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
