@@ -3,13 +3,16 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "commands/modes.h"
 #include "commands/motion.h"
+#include "commands/textentry.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
 #include "keys/bindings.h"
 #include "text/buffer.h"
 #include "text/undo.h"
+#include "windows/wincmds.h"
 
 KeyBinding keytab[MAX_BINDINGS + 1];
 KeyBinding readhook, wraphook, cmdhook, writehook, exbhook, bufhook, exithook;
@@ -33,27 +36,62 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'A', gotobol},
     {CTRL | 'B', backchar},
     {CTRL | 'C', insspace},
+    {CTRL | 'D', forwdel},
     {CTRL | 'E', gotoeol},
     {CTRL | 'F', forwchar},
     {CTRL | 'G', ctrlg},
+    {CTRL | 'H', backdel},
+    {CTRL | 'I', tab},
+    {CTRL | 'J', indent},
+    {CTRL | 'K', killtext},
+    {CTRL | 'L', refresh},
+    {CTRL | 'M', newline},
     {CTRL | 'N', forwline},
+    {CTRL | 'O', openline},
     {CTRL | 'P', backline},
+    {CTRL | 'Q', quote},
+    {CTRL | 'T', twiddle},
     {CTRL | 'U', unarg},
     {CTRL | 'V', forwpage},
     {CTRL | 'X', cex},
     {CTRL | 'Z', backpage},
     {CTRL | '[', meta},
+    {CTRL | '^', quote},
     // ^X keys
     {CTLX | CTRL | 'C', quit},
+    {CTLX | CTRL | 'D', detab},
+    {CTLX | CTRL | 'E', entab},
+    {CTLX | CTRL | 'M', delmode},
+    {CTLX | CTRL | 'N', mvdnwind},
+    {CTLX | CTRL | 'O', deblank},
+    {CTLX | CTRL | 'P', mvupwind},
+    {CTLX | CTRL | 'T', trim},
     {CTLX | CTRL | 'X', swapmark},
+    {CTLX | CTRL | 'Z', shrinkwind},
+    {CTLX | '=', showcpos},
+    {CTLX | '^', enlargewind},
     {CTLX | ' ', remmark},
+    {CTLX | '0', delwind},
+    {CTLX | '1', onlywind},
+    {CTLX | '2', splitwind},
+    {CTLX | 'M', setmod},
+    {CTLX | 'O', nextwind},
+    {CTLX | 'P', prevwind},
+    {CTLX | 'W', resize},
+    {CTLX | 'Z', enlargewind},
     // meta keys
     {META | CTRL | 'G', gotomark},
+    {META | CTRL | 'L', reposition},
+    {META | CTRL | 'M', delgmode},
+    {META | CTRL | 'V', nextdown},
+    {META | CTRL | 'Z', nextup},
     {META | ' ', setmark},
+    {META | '!', reposition},
     {META | '.', setmark},
     {META | '>', gotoeob},
     {META | '<', gotobob},
     {META | 'G', gotoline},
+    {META | 'M', setgmode},
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
     {META | 'V', backpage},
@@ -62,13 +100,18 @@ constexpr DefaultBinding default_bindings[] = {
     {FUNC | 'P', backline},
     {FUNC | 'Z', backpage},
     {FUNC | 'B', backchar},
+    {FUNC | 'L', reposition},
     {FUNC | 'F', forwchar},
     {FUNC | '>', gotoeob},
     {FUNC | 'N', forwline},
     {FUNC | 'V', forwpage},
     {FUNC | 'C', insspace},
+    {FUNC | 'D', forwdel},
     {FUNC | CTRL | 'Z', gotobop},
     {FUNC | CTRL | 'V', gotoeop},
+    // and ^? last
+    {CTRL | '?', backdel},
+
 };
 static_assert(std::size(default_bindings) <= MAX_BINDINGS);
 
