@@ -1,0 +1,109 @@
+// Start-up: files named on the command line, the options, and what the first screen shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/globals.h"
+#include "support/editor_harness.h"
+#include "text/buffer.h"
+
+namespace {
+
+std::string numbered_lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(Startup, FirstFileIsReadAndMainIsDeleted) {
+  std::string path = temp_file("thousand.txt", numbered_lines(1000));
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  EXPECT_EQ(ed.message(), "[Read 1000 lines]");
+  EXPECT_STREQ(curbp->name, "thousand.txt");
+  EXPECT_EQ(bfind("main", FALSE, 0), nullptr);
+  EXPECT_EQ(ed.row(0).substr(0, 2), "1 ");
+  EXPECT_EQ(ed.row(22).substr(0, 4), "====");  // the mode line of the current window
+  ed.type("\x1b>");
+  EXPECT_EQ(curwp->point_line, curbp->header);
+}
+
+TEST(Startup, OtherFilesWaitUntilShown) {
+  std::string a = temp_file("a.txt", "alpha\n");
+  std::string b = temp_file("b.txt", "beta\n");
+  EditorHarness ed(HarnessOptions{.args = {a, b}});
+  Buffer* second = bfind("b.txt", FALSE, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->active);
+  EXPECT_EQ(second->first(), second->header);
+  EXPECT_TRUE(curbp->active);
+}
+
+TEST(Startup, MissingFileIsANewFile) {
+  EditorHarness ed(HarnessOptions{.args = {"/nonexistent/notes.txt"}});
+  EXPECT_EQ(ed.message(), "[New file]");
+  EXPECT_STREQ(curbp->name, "notes.txt");
+  EXPECT_NE(ed.row(22).find("== notes.txt == File: /nonexistent/notes.txt "), std::string::npos) << ed.row(22);
+}
+
+struct GotoCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string expected_point;  // the first two lines with the point marked
+  std::string message;
+};
+
+class StartupGoto : public ::testing::TestWithParam<GotoCase> {};
+
+TEST_P(StartupGoto, PositionsThePoint) {
+  std::string path = temp_file("goto.txt", "first\nsecond\nthird\n");
+  HarnessOptions options;
+  options.args = GetParam().options;
+  options.args.push_back(path);
+  EditorHarness ed(options);
+  EXPECT_EQ(EditorHarness::text_with_point().substr(0, GetParam().expected_point.size()), GetParam().expected_point);
+  EXPECT_EQ(ed.message(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, StartupGoto,
+    ::testing::Values(GotoCase{"Plus", {"+2"}, "first\n|second", "[Read 3 lines]"},
+                      GotoCase{"LineAndPosition", {"-g2", "-p4"}, "first\nsec|ond", "[Read 3 lines]"},
+                      GotoCase{"BogusLine", {"-g0"}, "|first", "[Bogus goto argument]"},
+                      GotoCase{"PositionPastTheEnd", {"-g3", "-p20"}, "first\nsecond\nthird\n|", "[Bogus goto argument]"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Startup, ViewOptionAppliesToTheFilesAfterIt) {
+  std::string a = temp_file("va.txt", "a\n");
+  std::string b = temp_file("vb.txt", "b\n");
+  std::string c = temp_file("vc.txt", "c\n");
+  EditorHarness ed(HarnessOptions{.args = {a, "-v", b, "-c", c}});
+  EXPECT_FALSE(bfind("va.txt", FALSE, 0)->modes & MODE_VIEW);
+  EXPECT_TRUE(bfind("vb.txt", FALSE, 0)->modes & MODE_VIEW);
+  EXPECT_FALSE(bfind("vc.txt", FALSE, 0)->modes & MODE_VIEW);
+}
+
+TEST(Startup, RestrictedOption) {
+  EditorHarness ed(HarnessOptions{.args = {"-r"}});
+  EXPECT_TRUE(restflag);
+}
+
+TEST(Startup, LongLinesAndNulBytesAreShownWhole) {
+  std::string line(100000, 'x');
+  line[0] = '\0';
+  line[1] = 'a';
+  line[99999] = 'z';
+  std::string path = temp_file("long.txt", line + "\nshort\n");
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  ASSERT_EQ(curbp->first()->used, 100000);
+  EXPECT_EQ(ed.row(0).substr(0, 4), "^@ax");
+  EXPECT_EQ(ed.row(0)[79], '$');
+  ed.type("\x05");  // end of the long line: the window scrolls to show the point
+  EXPECT_EQ(curwp->point_offset, 100000);
+  EXPECT_GT(curwp->first_col, 0);
+  EXPECT_EQ(ed.row(0)[ed.cursor_col() - 1], 'z') << ed.rows_text();
+  ed.type("q");
+  EXPECT_EQ(curbp->first()->used, 100001);
+  EXPECT_EQ(curbp->first()->at(0), 0);
+}
+
+}  // namespace
