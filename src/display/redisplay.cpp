@@ -154,7 +154,8 @@ int target_row(Window* wp, int rows) {
   int n = wp->target_row;
   if (n > 0) return std::min(n - 1, rows - 1);
   if (n < 0) return std::max(rows + n, 0);
-  return rows / 2;
+  // Centred: the sixth row of eleven, the fifth of ten (an even window leans upward).
+  return (rows - 1) / 2;
 }
 
 void reframe(Window* wp) {

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"BeyondTheWindowIsTheLastRow", 22, 40, 30, 21},
                       FrameCase{"FarNegativeIsTheFirstRow", 22, -40, 30, 0},
                       FrameCase{"CentredInElevenRowsIsTheSixth", 11, 0, 30, 5},
-                      FrameCase{"CentredInTenRowsIsTheSixth", 10, 0, 30, 5},
+                      FrameCase{"CentredInTenRowsIsTheFifth", 10, 0, 30, 4},
                       FrameCase{"CentredInNineRowsIsTheFifth", 9, 0, 30, 4},
                       FrameCase{"StopsAtTheFirstLine", 22, -1, 3, 2}),
     [](const auto& tc) { return std::string(tc.param.name); });
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Line 23 is the first below a 22-row window.
         SmoothCase{"OneBelowScrollsOneLine", TRUE, {CTRL_U + "22" + CTRL_N}, 2},
-        SmoothCase{"OneBelowWithoutSmoothCentres", FALSE, {CTRL_U + "22" + CTRL_N}, 12},
+        SmoothCase{"OneBelowWithoutSmoothCentres", FALSE, {CTRL_U + "22" + CTRL_N}, 13},
         SmoothCase{"FarBelowGoesToTheLastRow", TRUE, {CTRL_U + "40" + CTRL_N}, 20},
         // Rows then show lines 20 to 41; line 16 is above them.
         SmoothCase{"AboveGoesToTheFirstRow", TRUE, {CTRL_U + "40" + CTRL_N, CTRL_U + "25" + CTRL_P}, 16}),
