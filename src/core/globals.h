@@ -93,7 +93,14 @@ inline constexpr int MACRO_KEYS = 4096;
   /* self-insertion */                                            \
   X(int, fillcol, 72)                                             \
   X(int, gasave, 256)                                             \
-  X(int, gacount, 256)
+  X(int, gacount, 256)                                            \
+  /* macro interpreter */                                         \
+  X(const char*, execstr, nullptr)                                \
+  X(int, cmdstatus, TRUE)                                         \
+  X(int, execlevel, 0)                                            \
+  X(int, mstore, FALSE)                                           \
+  X(Buffer*, bstore, nullptr)                                     \
+  X(int, macbug, FALSE)
 
 // X(name, size, default text)
 #define QUILL_TEXT_GLOBALS(X)        \
@@ -102,7 +109,10 @@ inline constexpr int MACRO_KEYS = 4096;
   X(paralead, NSTRING, " \t")        \
   X(fmtlead, NSTRING, "")            \
   X(wordlist, 256, "")               \
-  X(lterm, 3, "")
+  X(lterm, 3, "")                   \
+  X(golabel, NSTRING, "")            \
+  X(rval, NSTRING, "")               \
+  X(tracking, NSTRING, "")
 
 #define QUILL_DECLARE_SCALAR(type, name, init) extern type name;
 #define QUILL_DECLARE_TEXT(name, size, init) extern char name[size];
