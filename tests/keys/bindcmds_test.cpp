@@ -1,12 +1,8 @@
 // The binding commands typed through the real readers, the binding listing, help, and
 // the search-path lookup.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "core/globals.h"
 #include "keys/bindcmds.h"
 #include "keys/keycode.h"
+#include "keys/scoped_fs.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 
@@ -321,57 +318,6 @@ TEST(BindingTable, StrincAndTransbind) {
 }
 
 // ---- files along the search path ----
-
-// Sets or unsets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// A fresh directory that is the current one for the test.
-class ScopedDir {
- public:
-  ScopedDir() : old_(fs::current_path()) {
-    char tmpl[] = "/tmp/quill-flook-XXXXXX";
-    path_ = mkdtemp(tmpl);
-    fs::current_path(path_);
-  }
-  ~ScopedDir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& rel, const std::string& text = "x\n") const {
-    fs::path p = path_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-    return p.string();
-  }
-  std::string dir(const std::string& rel) const {
-    fs::create_directories(path_ / rel);
-    return (path_ / rel).string();
-  }
-
- private:
-  fs::path old_;
-  fs::path path_;
-};
 
 std::string found(const char* name, int hflag) {
   const char* p = flook(name, hflag);
