@@ -109,6 +109,13 @@ TEST_F(BindingCommands, BindToKeyBindsAndEchoes) {
   EXPECT_EQ(EditorHarness::text_with_point(), "a|bc");
 }
 
+TEST_F(BindingCommands, UniquePrefixCompletesAndAsksForTheKeyAtOnce) {
+  ed.type(BIND + "sp ");
+  EXPECT_EQ(ed.message(), ": bind-to-key split-current-window");
+  ed.type(CTLX_Q);
+  EXPECT_STREQ(getfname(getbind(CTLX_Q_CODE)), "split-current-window");
+}
+
 TEST_F(BindingCommands, BindToKeyRefusals) {
   int before = live_bindings();
   ed.type(BIND + "no-such-command\r");
