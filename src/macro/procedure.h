@@ -41,3 +41,13 @@ int storeproc(int f, int n);  // store-procedure
 int execproc(int f, int n);   // execute-procedure, run
 int execbuf(int f, int n);    // execute-buffer
 int execfile(int f, int n);   // execute-file, source
+
+// A procedure buffer goes away: its parameters are released and storing into it stops.
+void release_procedure(Buffer* bp);
+
+// Copies name with ".cmd" appended into dest of NFILEN bytes; false when it does not fit.
+bool with_cmd_suffix(char* dest, const char* name);
+
+// The -i option of the editor's command line: assigns value to the variable name as
+// set does; FALSE, with "%No such variable as 'name'", when there is none.
+int startup_variable(const char* name, const char* value);

@@ -1,0 +1,142 @@
+// Command lines: reading tokens, evaluating arguments, and running one line.
+#include "macro/cmdline.h"
+
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "display/message.h"
+#include "keys/bindcmds.h"
+#include "keys/bindings.h"
+#include "keys/keycode.h"
+#include "keys/prompt.h"
+#include "macro/convert.h"
+#include "macro/eval.h"
+#include "macro/procedure.h"
+
+namespace {
+
+// The character a "~" escape stands for.
+int unescape(int c) {
+  switch (c) {
+    case 'b': return 0x08;
+    case 'e': return 0x1B;
+    case 'f': return 0x0C;
+    case 'l': return 0x0A;
+    case 'n':
+    case 'r': return 0x0D;
+    case 't': return 0x09;
+    default: return c;
+  }
+}
+
+// A value that names a command: none of the characters that start another kind of token.
+bool is_plain_word(const char* value) {
+  int c = static_cast<unsigned char>(value[0]);
+  if (c == '\0' || (c >= '0' && c <= '9')) return false;
+  for (const char* cp = "!\"#$%&*@"; *cp != '\0'; ++cp)
+    if (c == *cp) return false;
+  return true;
+}
+
+// Runs the line's command or procedure with the line as the source of its answers.
+int run_named(const char* name, int f, int n) {
+  if (CommandFunction fn = fncmatch(name)) return fn(f, n);
+  Buffer* bp = find_procedure(name);
+  int status = TRUE;
+  while (n-- > 0 && (status = dobuf(bp)) == TRUE) {
+  }
+  return status;
+}
+
+}  // namespace
+
+const char* token(const char* src, char* tok, int size) {
+  if (src == nullptr) src = "";
+  int len = 0;
+  bool quoted = false;
+  while (*src == ' ' || *src == '\t') ++src;
+  while (*src != '\0') {
+    int c = static_cast<unsigned char>(*src++);
+    if (c == '~') {
+      if (*src == '\0') break;  // a tilde at the very end is dropped
+      c = unescape(static_cast<unsigned char>(*src++));
+    } else if (quoted) {
+      if (c == '"') break;  // the closing quote is not copied
+    } else if (c == ' ' || c == '\t') {
+      break;
+    } else if (c == '"') {
+      quoted = true;  // the opening quote stays: it marks a string literal
+    }
+    if (len < size - 1) tok[len++] = static_cast<char>(c);
+  }
+  if (size > 0) tok[len] = '\0';
+  return src;
+}
+
+int cmdline_arg(char* buf, int size) {
+  char tok[NTOKEN];
+  execstr = token(execstr, tok, NTOKEN);
+  const char* value = getval(tok);
+  if (value == nullptr) return FALSE;
+  if (size > 0) bytecopy(buf, value, size - 1);
+  return TRUE;
+}
+
+int macarg(char* tok) {
+  int saveflag = clexec;
+  clexec = TRUE;
+  int status = nextarg("", tok, NTOKEN, ctoec('\r'));
+  clexec = saveflag;
+  return status;
+}
+
+int docmd(const char* cline) {
+  if (execlevel) return TRUE;
+
+  // Consecutive command lines combine as consecutive keystrokes do.
+  lastflag = thisflag;
+  thisflag = 0;
+
+  const char* oldestr = execstr;
+  execstr = cline;
+  char tkn[NTOKEN];
+  int status = macarg(tkn);
+  if (status != TRUE) {
+    execstr = oldestr;
+    return status;
+  }
+
+  int f = FALSE;
+  int n = 1;
+  if (!is_plain_word(tkn)) {
+    // A leading value is the numeric argument; the command name follows it.
+    const char* value = getval(tkn);
+    f = TRUE;
+    n = asc_int(value != nullptr ? value : "");
+    status = macarg(tkn);
+    if (status != TRUE) {
+      execstr = oldestr;
+      return status;
+    }
+  }
+
+  if (fncmatch(tkn) == nullptr && find_procedure(tkn) == nullptr) {
+    mlwrite("[No such function]");
+    execstr = oldestr;
+    return FALSE;
+  }
+  int oldcle = clexec;
+  clexec = TRUE;
+  status = run_named(tkn, f, n);
+  cmdstatus = status;
+  clexec = oldcle;
+  execstr = oldestr;
+  return status;
+}
+
+int execcmd(int f, int n) {
+  char cline[NSTRING];
+  int status = mlreply(": ", cline, NSTRING);
+  if (status != TRUE) return status;
+  execlevel = 0;
+  return docmd(cline);
+}
