@@ -8,6 +8,7 @@
 #include "keys/prompt.h"
 #include "macro/convert.h"
 #include "text/chartab.h"
+#include "text/linenum.h"
 
 namespace {
 
@@ -108,11 +109,7 @@ int setccol(int pos) {
   return col >= pos ? TRUE : FALSE;
 }
 
-int getlinenum(Buffer* bp, Line* sline) {
-  int num = 1;
-  for (Line* lp = bp->first(); lp != bp->header && lp != sline; lp = lp->next) ++num;
-  return num;
-}
+int getlinenum(Buffer* bp, Line* sline) { return line_number(bp, sline); }
 
 int inword() {
   if (curwp->point_offset >= curwp->point_line->length()) return FALSE;

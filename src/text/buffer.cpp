@@ -8,6 +8,7 @@
 #include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "keys/prompt.h"
+#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 
@@ -111,6 +112,7 @@ int bclear(Buffer* bp) {
     free_chain(header->next);
     header->next = header->prev = header;
   }
+  lnum_forget(bp);
 
   // The lines cut off by narrowing belong to the old text too: widening must not bring
   // them back into the new one.

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "display/message.h"
 #include "text/killring.h"
+#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 
@@ -28,24 +29,32 @@ Line* lalloc_checked(int64_t n) {
   return lalloc(static_cast<int>(n));
 }
 
-void link_before(Line* lp, Line* at) {
+// The three ways lines enter and leave a ring; each keeps bp's known line number true.
+void link_before(Buffer* bp, Line* lp, Line* at) {
   lp->next = at;
   lp->prev = at->prev;
   at->prev->next = lp;
   at->prev = lp;
+  lnum_linked(bp, lp);
 }
 
-void unlink(Line* lp) {
+void unlink_line(Line* lp) {
   lp->prev->next = lp->next;
   lp->next->prev = lp->prev;
 }
 
+void unlink(Buffer* bp, Line* lp) {
+  lnum_unlinking(bp, lp);
+  unlink_line(lp);
+}
+
 // Puts `fresh` into the ring where `old` is; `old` is left unlinked.
-void replace_in_ring(Line* old, Line* fresh) {
+void replace_in_ring(Buffer* bp, Line* old, Line* fresh) {
   fresh->next = old->next;
   fresh->prev = old->prev;
   old->prev->next = fresh;
   old->next->prev = fresh;
+  lnum_replaced(bp, old, fresh);
 }
 
 // Calls fn(line, offset) for the point and the set marks of every window.
@@ -172,7 +181,8 @@ void lfree(Line* lp) {
         bp->mark_offset[i] = 0;
       }
   }
-  unlink(lp);
+  lnum_unlinking_any(lp);
+  unlink_line(lp);
   release(lp);
 }
 
@@ -205,7 +215,7 @@ int linsert(int n, int c) {
     if (fresh == nullptr) return FALSE;
     fresh->used = n;
     std::memset(fresh->text(), c, static_cast<std::size_t>(n));
-    link_before(fresh, curbp->header);
+    link_before(curbp, fresh, curbp->header);
     curwp->point_line = fresh;
     curwp->point_offset = n;
     return TRUE;
@@ -218,7 +228,7 @@ int linsert(int n, int c) {
     target->used = lp->used + n;
     std::memcpy(target->text(), lp->text(), static_cast<std::size_t>(o));
     std::memcpy(target->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
-    replace_in_ring(lp, target);
+    replace_in_ring(curbp, lp, target);
     release(lp);  // every reference is re-pointed below
   } else {
     std::memmove(lp->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
@@ -255,7 +265,7 @@ int lnewline() {
   std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
   std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
   lp->used -= o;
-  link_before(above, lp);
+  link_before(curbp, above, lp);
 
   for_each_window([&](Window* wp) {
     if (wp->top_line == lp) wp->top_line = above;
@@ -348,7 +358,7 @@ int ldelnewline() {
       }
     });
     l1->used += l2->used;
-    unlink(l2);
+    unlink(curbp, l2);
     release(l2);
     return TRUE;
   }
@@ -357,8 +367,8 @@ int ldelnewline() {
   if (joined == nullptr) return FALSE;
   std::memcpy(joined->text(), l1->text(), static_cast<std::size_t>(used1));
   std::memcpy(joined->text() + used1, l2->text(), static_cast<std::size_t>(l2->used));
-  unlink(l2);
-  replace_in_ring(l1, joined);
+  unlink(curbp, l2);
+  replace_in_ring(curbp, l1, joined);
   for_each_window([&](Window* wp) {
     if (wp->top_line == l1 || wp->top_line == l2) wp->top_line = joined;
   });
@@ -387,7 +397,7 @@ int addline(Buffer* bp, const char* s, int len) {
   Line* lp = lalloc(len);
   if (lp == nullptr) return FALSE;
   std::memcpy(lp->text(), s, static_cast<std::size_t>(len));
-  link_before(lp, bp->header);
+  link_before(bp, lp, bp->header);
   if (bp->dot_line == bp->header) bp->dot_line = lp;
   return TRUE;
 }

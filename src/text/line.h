@@ -74,6 +74,8 @@ struct Buffer {
   UndoRecord* undo_list;
   int32_t undo_count;
   int32_t last_access;
+  Line* numbered_line;  // a line whose number is known (text/linenum.h), or null
+  int32_t numbered_at;  // its number
 
   Line* first() const { return header->next; }
   Line* last() const { return header->prev; }
