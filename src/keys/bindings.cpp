@@ -9,7 +9,9 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "keys/bindcmds.h"
 #include "keys/bindings.h"
+#include "macro/namedcmd.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
@@ -61,6 +63,7 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | CTRL | 'C', quit},
     {CTLX | CTRL | 'D', detab},
     {CTLX | CTRL | 'E', entab},
+    {CTLX | CTRL | 'K', macrotokey},
     {CTLX | CTRL | 'M', delmode},
     {CTLX | CTRL | 'N', mvdnwind},
     {CTLX | CTRL | 'O', deblank},
@@ -68,6 +71,7 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | CTRL | 'T', trim},
     {CTLX | CTRL | 'X', swapmark},
     {CTLX | CTRL | 'Z', shrinkwind},
+    {CTLX | '?', deskey},
     {CTLX | '=', showcpos},
     {CTLX | '^', enlargewind},
     {CTLX | ' ', remmark},
@@ -81,20 +85,25 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'Z', enlargewind},
     // meta keys
     {META | CTRL | 'G', gotomark},
+    {META | CTRL | 'K', unbindkey},
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'Z', nextup},
     {META | ' ', setmark},
+    {META | '?', help},
     {META | '!', reposition},
     {META | '.', setmark},
     {META | '>', gotoeob},
     {META | '<', gotobob},
+    {META | 'A', apro},
     {META | 'G', gotoline},
+    {META | 'K', bindtokey},
     {META | 'M', setgmode},
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
     {META | 'V', backpage},
+    {META | 'X', namedcmd},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

@@ -6,7 +6,9 @@
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
+#include "keys/bindcmds.h"
 #include "keys/bindings.h"
+#include "macro/namedcmd.h"
 #include "text/line.h"
 #include "windows/wincmds.h"
 
@@ -15,9 +17,11 @@ const NamedCommand names[] = {
     {"abort-command", ctrlg},
     {"add-global-mode", setgmode},
     {"add-mode", setmod},
+    {"apropos", apro},
     {"backward-character", backchar},
     {"beginning-of-file", gotobob},
     {"beginning-of-line", gotobol},
+    {"bind-to-key", bindtokey},
     {"buffer-position", showcpos},
     {"change-screen-column", new_col_org},
     {"change-screen-row", new_row_org},
@@ -33,20 +37,25 @@ const NamedCommand names[] = {
     {"delete-other-windows", onlywind},
     {"delete-previous-character", backdel},
     {"delete-window", delwind},
+    {"describe-bindings", desbind},
+    {"describe-key", deskey},
     {"detab-region", detab},
     {"end-of-file", gotoeob},
     {"end-of-line", gotoeol},
     {"entab-region", entab},
     {"exchange-point-and-mark", swapmark},
+    {"execute-named-command", namedcmd},
     {"exit-quill", quit},
     {"forward-character", forwchar},
     {"goto-line", gotoline},
     {"goto-mark", gotomark},
     {"grow-window", enlargewind},
     {"handle-tab", tab},
+    {"help", help},
     {"insert-space", insspace},
     {"insert-string", istring},
     {"kill-to-end-of-line", killtext},
+    {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
@@ -77,6 +86,7 @@ const NamedCommand names[] = {
     {"split-current-window", splitwind},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
+    {"unbind-key", unbindkey},
     {"universal-argument", unarg},
     {"update-screen", upscreen},
     {"write-message", writemsg},
