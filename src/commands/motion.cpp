@@ -9,6 +9,7 @@
 #include "macro/convert.h"
 #include "text/chartab.h"
 #include "text/linenum.h"
+#include "text/linenum.h"
 
 namespace {
 

@@ -60,6 +60,8 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, gmode, 0)                                                \
   X(int, gfcolor, 7)                                              \
   X(int, gbcolor, 0)                                              \
+  /* kill ring */                                                 \
+  X(int, yankflag, FALSE)                                         \
   /* undo */                                                      \
   X(int, undoflag, TRUE)                                          \
   X(int, undoing, FALSE)                                          \

@@ -9,6 +9,7 @@
 #include "keys/bindings.h"
 #include "keys/prompt.h"
 #include "text/linenum.h"
+#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 
@@ -112,6 +113,7 @@ int bclear(Buffer* bp) {
     free_chain(header->next);
     header->next = header->prev = header;
   }
+  lnum_forget(bp);
   lnum_forget(bp);
 
   // The lines cut off by narrowing belong to the old text too: widening must not bring

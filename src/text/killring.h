@@ -15,11 +15,21 @@ extern KillChunk* kbufp[KILL_RING_SIZE];  // last chunk
 extern int kskip[KILL_RING_SIZE];         // free positions at the front of the first chunk
 extern int kused[KILL_RING_SIZE];         // characters used in the last chunk
 extern int kill_index;                    // the current slot
+extern long yank_length;                  // characters the last yank inserted in its last copy
 
 void kdelete();                 // empties the current slot
 void next_kill();               // moves to the next slot and empties it
 int kinsert(int back, int c);   // back 0: append; 1: put in front. "%%Out of memory" on failure
 void kill_ring_reset();         // every slot empty, slot 0 current
+// The kill protocol: a kill right after another kill adds to the same entry, any other
+// starts a fresh one. Called by every killing command before its first kinsert.
+void begin_kill();
+
+// Commands.
+int yank(int f, int n);        // yank
+int cycle_ring(int f, int n);  // cycle-ring
+int yank_pop(int f, int n);    // yank-pop
+int clear_ring(int f, int n);  // delete-kill-ring
 
 // Calls fn(c) for each character of a slot's text in order (a line break is CR).
 template <typename Fn>

@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "text/killring.h"
 #include "text/linenum.h"
+#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 
@@ -284,7 +285,7 @@ int linstr(const char* s) {
   if (s == nullptr || *s == '\0') return TRUE;
   // Refused before the record: an ISTR for text never inserted would undo other text.
   if (in_view_mode()) return rdonly();
-  undo_insert(UNDO_ISTR, static_cast<long>(std::strlen(s)), 0);
+  undo_insert(UNDO_ISTR, static_cast<long>(std::strlen(s)), 0, s);
   int saved = undoing;
   undoing = TRUE;
   int status = TRUE;

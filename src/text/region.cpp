@@ -1,5 +1,6 @@
 #include "text/region.h"
 
+#include "core/bounded.h"
 #include "core/globals.h"
 #include "display/message.h"
 
@@ -64,4 +65,28 @@ int reglines() {
   curwp->point_offset = region.offset;
   curwp->update_flags |= WIN_MOVE;
   return count;
+}
+
+char* regtostr(char* dest, const Region* rp) {
+  Line* lp = rp->line;
+  int32_t o = rp->offset;
+  char* out = dest;
+  for (long left = rp->size; left > 0 && lp != curbp->header; --left) {
+    if (o == lp->length()) {
+      *out++ = '\r';
+      lp = lp->next;
+      o = 0;
+    } else {
+      *out++ = static_cast<char>(lp->at(o++));
+    }
+  }
+  *out = '\0';
+  return dest;
+}
+
+char* getreg(char* dest) {
+  Region region;
+  if (getregion(&region) != TRUE) return bytecopy(dest, "ERROR", NSTRING - 1);
+  if (region.size > NSTRING - 1) region.size = NSTRING - 1;
+  return regtostr(dest, &region);
 }

@@ -1,14 +1,118 @@
 #include "text/undo.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "commands/motion.h"
 #include "core/globals.h"
+#include "keys/keycode.h"
+#include "text/buffer.h"
+#include "text/linenum.h"
 #include "text/memory.h"
+#include "windows/wincmds.h"
+
+namespace {
+
+constexpr int CR = '\r';  // a line break in undo records
+
+// An insertion at the end of the buffer makes a line, and so puts in a line end as well:
+// counting it lets the undo take that line away again. A string makes a line there when
+// it holds anything but line breaks.
+long with_new_line(int kind, long count, int c, const char* text) {
+  if (curwp->point_line != curbp->header) return count;
+  if (kind == UNDO_INSC && c != CR) return count + 1;
+  if (kind == UNDO_ISTR && text != nullptr && std::strspn(text, "\r") < std::strlen(text)) return count + 1;
+  return count;
+}
+
+// Inserts len bytes exactly as they are (NUL and CR included) with one insertion.
+int insert_bytes(const char* s, long len) {
+  if (len <= 0) return TRUE;
+  int status = linsert(static_cast<int>(len), static_cast<unsigned char>(s[0]));
+  if (status != TRUE) return status;
+  std::memcpy(curwp->point_line->text() + curwp->point_offset - len, s, static_cast<std::size_t>(len));
+  return TRUE;
+}
+
+int insert_breaks(long n) {
+  for (; n > 0; --n) {
+    int status = lnewline();
+    if (status != TRUE) return status;
+  }
+  return TRUE;
+}
+
+// Lines may have come and gone since the record was written (narrowing, widening, file
+// insertion): its place is brought inside the text as it is now.
+void go_to_record(const UndoRecord* rp) {
+  Line* lp = line_at(curbp, rp->line < 1 ? 1 : rp->line);
+  int32_t offset = rp->offset;
+  if (offset > lp->length()) offset = lp->length();
+  if (offset < 0) offset = 0;
+  curwp->point_line = lp;
+  curwp->point_offset = offset;
+  curwp->update_flags |= WIN_MOVE;
+}
+
+int replay(const UndoRecord* rp) {
+  int c = static_cast<unsigned char>(rp->data[0]);
+  switch (rp->kind) {
+    case UNDO_CMND:
+    case UNDO_CPOS:
+      return TRUE;
+    case UNDO_DELC:
+      return c == CR ? insert_breaks(rp->count) : linsert(rp->count, c);
+    case UNDO_INSC:
+    case UNDO_ISTR:
+      return ldelete(rp->count, FALSE);
+    case UNDO_DSTR:
+      // The piece of one line: a CR in it is a character, not a line break.
+      return insert_bytes(rp->data, rp->count);
+    case UNDO_REPC: {
+      if (curwp->point_offset < curwp->point_line->length()) {
+        int status = ldelete(1, FALSE);
+        if (status != TRUE) return status;
+      }
+      return linsert(rp->count, c);
+    }
+    default:
+      return FALSE;
+  }
+}
+
+const char* kind_word(int kind) {
+  static const char* const words[] = {"CMND", "DELC", "INSC", "DSTR", "ISTR", "REPC", "CPOS"};
+  return kind >= UNDO_CMND && kind <= UNDO_CPOS ? words[kind - UNDO_CMND] : "????";
+}
+
+// One line of the undo list; returns its length.
+int format_record(char* out, std::size_t size, long number, const UndoRecord* rp) {
+  int len = std::snprintf(out, size, "%7ld %7d/%-6d %-3d %s  ", number, rp->line, rp->offset, rp->count,
+                          kind_word(rp->kind));
+  if (len < 0 || static_cast<std::size_t>(len) >= size) return 0;
+  std::size_t used = static_cast<std::size_t>(len);
+  if (rp->kind == UNDO_DELC || rp->kind == UNDO_INSC || rp->kind == UNDO_REPC) {
+    char key[NKEYTEXT];
+    cmdstr(ctoec(static_cast<unsigned char>(rp->data[0])), key);
+    for (const char* k = key; *k != '\0' && used + 1 < size; ++k) out[used++] = *k;
+  } else if (rp->kind == UNDO_DSTR) {
+    constexpr int shown = 19;
+    int take = rp->count < shown ? rp->count : shown;
+    out[used++] = '"';
+    std::memcpy(out + used, rp->data, static_cast<std::size_t>(take));  // NUL bytes too
+    used += static_cast<std::size_t>(take);
+    if (rp->count >= shown) out[used++] = '+';
+    out[used++] = '"';
+  }
+  return static_cast<int>(used);
+}
+
+}  // namespace
 
 void undo_insert(int kind, long count, int c, const char* text) {
   if (!undoflag || undoing) return;
+  count = with_new_line(kind, count, c, text);
   UndoRecord* newest = curbp->undo_list;
   if (newest != nullptr && newest->kind == kind) {
     if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
@@ -48,4 +152,62 @@ void undo_zot(Buffer* bp) {
 
 void undo_dump() {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) undo_zot(bp);
+}
+
+int undo_op() {
+  if (!undoflag) return FALSE;
+  UndoRecord* rp = curbp->undo_list;
+  if (rp == nullptr) return TRUE;
+  // Off the list before the replay: an allocation in it may give old records back to the
+  // heap, and this one must not be among them.
+  curbp->undo_list = rp->next;
+  --curbp->undo_count;
+  undoing = TRUE;
+  go_to_record(rp);
+  int status = replay(rp);
+  undoing = FALSE;
+  release(rp);
+  return status;
+}
+
+int undo(int f, int n) {
+  if (!f) n = 1;
+  if (n <= 0) return FALSE;
+  if (curbp->undo_list == nullptr) return TRUE;
+  for (;;) {
+    int status = undo_op();
+    while (status == TRUE && curbp->undo_list != nullptr && curbp->undo_list->kind != UNDO_CMND)
+      status = undo_op();
+    if (status != TRUE || --n == 0 || curbp->undo_list == nullptr) return status;
+  }
+}
+
+int undo_delete(int f, int n) {
+  undo_zot(curbp);
+  return TRUE;
+}
+
+int undolist() {
+  if (ulistp == nullptr) ulistp = bfind("[Undos]", TRUE, BUF_INVISIBLE);
+  if (ulistp == nullptr) return FALSE;
+  ulistp->flags &= ~BUF_CHANGED;
+  int status = bclear(ulistp);
+  if (status != TRUE) return status;
+  ulistp->file_name[0] = '\0';
+  if (addline(ulistp, "           Line/Pos  REP   Type  Data") != TRUE ||
+      addline(ulistp, "           --------  ---   ----  ----") != TRUE)
+    return FALSE;
+  // The list is read from the buffer that was current, which may be "[Undos]" itself.
+  long number = curbp->undo_count;
+  for (const UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next, --number) {
+    char line[128];
+    if (addline(ulistp, line, format_record(line, sizeof line, number, rp)) != TRUE) return FALSE;
+  }
+  return TRUE;
+}
+
+int undo_list(int f, int n) {
+  int status = undolist();
+  if (status != TRUE) return status;
+  return wpopup(ulistp);
 }

@@ -14,7 +14,17 @@ struct UndoRecord {
 };
 
 // Writes (or merges into) a record at the current window's point. For DSTR `text`
-// holds `count` characters; for DELC, INSC and REPC `c` is the character.
+// holds `count` characters; for DELC, INSC and REPC `c` is the character; for ISTR
+// `text` may give the string, which tells whether it makes a line at the buffer's end.
 void undo_insert(int kind, long count, int c, const char* text = nullptr);
 void undo_zot(Buffer* bp);
 void undo_dump();
+// Undoes the newest record of the current buffer; TRUE for CMND and CPOS, else the
+// status of the replayed change (FALSE for an unknown kind or with undoflag off).
+int undo_op();
+int undolist();  // fills "[Undos]" with the current buffer's records
+
+// Commands.
+int undo(int f, int n);         // undo
+int undo_delete(int f, int n);  // delete-undos
+int undo_list(int f, int n);    // list-undos

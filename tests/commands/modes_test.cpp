@@ -17,12 +17,7 @@ namespace {
 const std::string ESC = "\x1b";
 
 // The default keys of these commands, bound for the test.
-void bind(int code, CommandFunction fn) {
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE && keytab[slot].code != code) ++slot;
-  if (keytab[slot].kind == BIND_NONE) keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
-  keytab[slot] = KeyBinding{code, BIND_COMMAND, {fn}};
-}
+void bind(int code, CommandFunction fn) { EditorHarness::bind(code, fn); }
 
 void bind_mode_commands() {
   bind(KEY_CTLX | 'M', setmod);

@@ -20,12 +20,7 @@ const std::string CU = "\x15";  // ^U
 
 // Binds a key for the test: the command is not in the default table yet, or the test
 // wants to reach it through the real command loop (prompts, the kill flag).
-void bind(int code, CommandFunction fn) {
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE && keytab[slot].code != code) ++slot;
-  if (keytab[slot].kind == BIND_NONE) keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
-  keytab[slot] = KeyBinding{code, BIND_COMMAND, {fn}};
-}
+void bind(int code, CommandFunction fn) { EditorHarness::bind(code, fn); }
 
 std::string killed() {
   std::string text;

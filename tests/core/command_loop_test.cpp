@@ -58,10 +58,7 @@ TEST(NumericArgument, MessagesShowTheArgumentBeingGathered) {
 TEST(NumericArgument, BoundMetaDigitRunsItsBinding) {
   EditorHarness ed;
   EditorHarness::set_text("|one\ntwo");
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE) ++slot;
-  keytab[slot] = KeyBinding{KEY_META | '1', BIND_COMMAND, {gotoeob}};
-  keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
+  EditorHarness::bind(KEY_META | '1', gotoeob);
   ed.type(ESC + "1x");
   EXPECT_EQ(EditorHarness::text_with_point(), "one\ntwo\nx|");
 }

@@ -14,13 +14,7 @@ namespace display_test {
 inline const std::string TEST_KEY = "\x18q";
 inline constexpr int TEST_CODE = KEY_CTLX | 'Q';
 
-inline void bind(int code, CommandFunction fn) {
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE && keytab[slot].code != code) ++slot;
-  bool appended = keytab[slot].kind == BIND_NONE;
-  keytab[slot] = KeyBinding{code, BIND_COMMAND, {fn}};
-  if (appended) keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
-}
+inline void bind(int code, CommandFunction fn) { EditorHarness::bind(code, fn); }
 
 // Runs one pass of the command loop that changes nothing, so that the screen is redrawn
 // from whatever the test set up.

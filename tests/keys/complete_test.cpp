@@ -68,7 +68,7 @@ int show_prompt(int, int) {
   return TRUE;
 }
 
-void bind(int code, CommandFunction fn) { ASSERT_EQ(addbinding(KeyBinding{code, BIND_COMMAND, {fn}}), TRUE); }
+void bind(int code, CommandFunction fn) { EditorHarness::bind(code, fn); }
 
 std::vector<std::string> completion_list() {
   std::vector<std::string> lines;

@@ -15,6 +15,8 @@
 
 #include "core/editor.h"
 #include "core/globals.h"
+#include "keys/bindcmds.h"
+#include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
@@ -290,6 +292,10 @@ void EditorHarness::set_text(std::string_view text) {
   curbp->flags &= ~BUF_CHANGED;
   undo_zot(curbp);
   curwp->update_flags |= WIN_HARD | WIN_MODE | WIN_FORCE;
+}
+
+void EditorHarness::bind(int code, CommandFunction fn) {
+  ASSERT_EQ(addbinding(KeyBinding{code, BIND_COMMAND, {fn}}), TRUE);
 }
 
 bool EditorHarness::exited() const {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
+
 struct HarnessOptions {
   int rows = 24;
   int cols = 80;
@@ -55,6 +57,9 @@ class EditorHarness {
   // Replaces the current buffer's text with `text` ('\n' separates lines; a "|" marks the
   // point, else it goes to the start), unchanged flag and undo list cleared, redraw pending.
   static void set_text(std::string_view text);
+
+  // Binds a key to a command for a test, by the binding table's own rules.
+  static void bind(int code, CommandFunction fn);
 
   bool exited() const;    // the editor ended (quill_main returned)
   int exit_status() const;

@@ -632,10 +632,7 @@ int show_popup_list(int, int) { return wpopup(popup_list); }
 
 TEST_F(WindowCommands, PopupOnPagesTheListOverTheScreen) {
   popup_list = list_buffer("[List]", 30);
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE) ++slot;
-  keytab[slot] = KeyBinding{KEY_CTLX | 'Q', BIND_COMMAND, {show_popup_list}};
-  keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
+  EditorHarness::bind(KEY_CTLX | 'Q', show_popup_list);
 
   ed.type("\x18q");
   // A page is last_row - 1 = 21 lines.
