@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"NameFollowedByABlank", ADD_MODE + "wrap \r", 0, 0, 0, 0, 7, 0, 7, 0, "No such mode!"},
         ModeCase{"UnknownName", ADD_GLOBAL + "purple\r", 0, 0, 0, 0, 7, 0, 7, 0, "No such mode!"},
         ModeCase{"AbortedChangesNothing", ADD_MODE + "wrap\x07", 0, 0, 0, 0, 7, 0, 7, 0, "[Aborted]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ModePrompt, PromptsNameTheFormAndTheDirection) {
   EditorHarness ed;
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"EndOfALineIsACarriageReturn", "a\tb|\nc", false, "Line 1/3 Col 9/9 Char 3/6 (50%) char = 0xD"},
         PositionCase{"HighByte", "|\xe9", false, "Line 1/2 Col 0/1 Char 0/2 (0%) char = 0xE9"},
         PositionCase{"OneEmptyLine", "", true, "Line 2/2 Col 0/0 Char 1/1 (100%) char = 0xD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(BufferPosition, BufferWithoutLinesIsZeroPercent) {
   EditorHarness ed;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CmodeIndentFromTheLineItself", "  y|", newline, FALSE, 1, "  y\n  |", TRUE, MODE_CMODE},
         EntryCase{"CmodeIndentSkipsEmptyLines", "\t x\n\n\n|", newline, FALSE, 1, "\t x\n\n\n\n\t |", TRUE,
                   MODE_CMODE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     NewlineAndIndent, Entry,
@@ -99,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"TabsizeZeroTabEndsTheWalk", " \t x|", indent, FALSE, 1, " \t x\n |", TRUE, 0, 0},
         EntryCase{"RepeatsN", "  x|", indent, TRUE, 2, "  x\n  \n  |"},
         EntryCase{"NegativeFails", "  x|", indent, TRUE, -2, "  x|", FALSE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     OpenLine, Entry,
     ::testing::Values(EntryCase{"TwoBreaksAfterThePoint", "ab|cd", openline, TRUE, 2, "ab|\n\ncd"},
                       EntryCase{"ZeroDoesNothing", "ab|cd", openline, TRUE, 0, "ab|cd"},
                       EntryCase{"NegativeFails", "ab|cd", openline, TRUE, -1, "ab|cd", FALSE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Transpose, Entry,
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"OneCharacterAtEndFails", "a|", twiddle, FALSE, 1, "a|", FALSE},
                       EntryCase{"BytesAboveAsciiAndNul", std::string("\xe9\0|", 3), twiddle, FALSE, 1,
                                 std::string("\0\xe9|", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     DeleteCharacters, Entry,
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"BackwardPastStartMovesButKeeps", "ab|cd", backdel, TRUE, 3, "|abcd", FALSE},
                       EntryCase{"BackwardNegativeGoesForward", "ab|cd", backdel, TRUE, -2, "ab|"},
                       EntryCase{"ViewModeRefuses", "ab|cd", backdel, FALSE, 1, "ab|cd", FALSE, MODE_VIEW}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     KillToEndOfLine, Entry,
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"PastTheEndDeletesNothing", "a|b\nc", killtext, TRUE, 3, "a|b\nc", FALSE},
                       EntryCase{"PastTheStartDeletesNothing", "a\nb|c", killtext, TRUE, -2, "a\nb|c", FALSE},
                       EntryCase{"AtEndOfBufferFails", "ab", killtext, TRUE, 1, "ab\n|", FALSE, 0, 8, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     DeleteBlankLines, Entry,
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"RunUpToTheEndOfTheBuffer", "a|\n\n", deblank, FALSE, 1, "a\n|"},
                       EntryCase{"AtTheEndOfTheBuffer", "a\nb", deblank, FALSE, 1, "a\nb\n|", TRUE, 0, 8, 0, true},
                       EntryCase{"RunAtTheTopOfTheBuffer", "\n|\n\na", deblank, FALSE, 1, "\n|a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Detab, Entry,
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"CountPastTheEnd", "\ta\n\tb", detab, TRUE, 5, "        a\n        b\n|"},
                       EntryCase{"TabsizeZeroRefuses", "a\tb", detab, TRUE, 1, "|a\tb", FALSE, 0, 0},
                       EntryCase{"ViewModeRefuses", "a\tb", detab, TRUE, 1, "|a\tb", FALSE, MODE_VIEW}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Entab, Entry,
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Tabsize4", "ab  c   d", entab, TRUE, 1, "ab\tc\td\n|", TRUE, 0, 4},
                       EntryCase{"TwoLines", "        a\n        b", entab, TRUE, 2, "\ta\n\tb\n|"},
                       EntryCase{"TabsizeZeroRefuses", "        x", entab, TRUE, 1, "|        x", FALSE, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Trim, Entry,
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"LaterLinesKeepTheGoalColumn", "ab|  \n     \nc  ", trim, TRUE, 3,
                                 "ab\n  \nc \n|"},
                       EntryCase{"Upward", "a    \nb  |  ", trim, TRUE, -2, "a  |\nb  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(HandleTab, ArgumentsSetTheSoftTabSizeAndOneInserts) {
   EditorHarness ed;
