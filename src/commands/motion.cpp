@@ -9,7 +9,6 @@
 #include "macro/convert.h"
 #include "text/chartab.h"
 #include "text/linenum.h"
-#include "text/linenum.h"
 
 namespace {
 
