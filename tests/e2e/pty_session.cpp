@@ -48,7 +48,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   // Everything the child needs is built before fork.
   std::vector<std::string> args{QUILL_BINARY};
   args.insert(args.end(), options_.args.begin(), options_.args.end());
-  std::vector<std::string> env{"HOME=" + dir_, "PATH=/usr/bin:/bin", "LANG=C", "QUILL_TEST_IDLE=1"};
+  std::vector<std::string> env{"HOME=" + dir_, "PATH=" + options_.path, "LANG=C", "QUILL_TEST_IDLE=1"};
   if (!options_.term.empty()) env.push_back("TERM=" + options_.term);
   if (!options_.terminfo.empty()) env.push_back("TERMINFO=" + options_.terminfo);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

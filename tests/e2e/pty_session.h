@@ -22,6 +22,7 @@ struct PtyOptions {
   // Standard input from a second pseudo-terminal, which hang_up_input() closes while the
   // output can still be read.
   bool separate_input = false;
+  std::string path = "/usr/bin:/bin";  // PATH of the editor
 };
 
 class PtySession {
