@@ -26,6 +26,26 @@ long with_new_line(int kind, long count, int c, const char* text) {
   return count;
 }
 
+// Where the next insertion must happen to continue the newest INSC record: insertions
+// elsewhere (indent-region puts tabs on several lines in one command) need records of
+// their own, or undo would delete the wrong characters.
+struct Continuation {
+  Buffer* buffer = nullptr;
+  int32_t line = 0;
+  int32_t offset = 0;
+};
+Continuation next_insertion;
+
+void expect_next_insertion(int32_t line, int32_t offset, long count, int c) {
+  next_insertion.buffer = curbp;
+  next_insertion.line = c == CR ? line + 1 : line;
+  next_insertion.offset = c == CR ? 0 : offset + static_cast<int32_t>(count);
+}
+
+bool continues_insertion(int32_t line, int32_t offset) {
+  return next_insertion.buffer == curbp && next_insertion.line == line && next_insertion.offset == offset;
+}
+
 // Inserts len bytes exactly as they are (NUL and CR included) with one insertion.
 int insert_bytes(const char* s, long len) {
   if (len <= 0) return TRUE;
@@ -112,13 +132,18 @@ int format_record(char* out, std::size_t size, long number, const UndoRecord* rp
 
 void undo_insert(int kind, long count, int c, const char* text) {
   if (!undoflag || undoing) return;
+  long inserted = count;
   count = with_new_line(kind, count, c, text);
   UndoRecord* newest = curbp->undo_list;
   if (newest != nullptr && newest->kind == kind) {
     if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
-      newest->count += static_cast<int32_t>(count);
-      return;
+      int32_t line = getlinenum(curbp, curwp->point_line);
+      if (continues_insertion(line, curwp->point_offset)) {
+        newest->count += static_cast<int32_t>(count);
+        expect_next_insertion(line, curwp->point_offset, inserted, c);
+        return;
+      }
     }
   }
   // The deleted text is kept whole, NUL bytes included: count says how long it is.
@@ -138,6 +163,7 @@ void undo_insert(int kind, long count, int c, const char* text) {
   rp->next = curbp->undo_list;
   curbp->undo_list = rp;
   ++curbp->undo_count;
+  if (kind == UNDO_INSC) expect_next_insertion(rp->line, rp->offset, inserted, c);
 }
 
 void undo_zot(Buffer* bp) {

@@ -6,6 +6,7 @@
 
 #include "commands/regioncmds.h"
 #include "core/globals.h"
+#include "support/editor_harness.h"
 #include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "text/killring.h"
@@ -32,15 +33,9 @@ inline const std::string LIST_UNDOS = CX + "u";
 inline const std::string INDENT_REGION = ESC + ")";
 inline const std::string UNDENT_REGION = ESC + "(";
 
-inline void bind(int code, CommandFunction fn) {
-  int slot = 0;
-  while (keytab[slot].kind != BIND_NONE && keytab[slot].code != code) ++slot;
-  if (keytab[slot].kind == BIND_NONE) keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
-  keytab[slot] = KeyBinding{code, BIND_COMMAND, {fn}};
-}
-
 // The default keys of the commands under test. Call after the editor has booted.
 inline void bind_defaults() {
+  auto bind = EditorHarness::bind;
   bind(KEY_CTRL | 'W', killregion);
   bind(KEY_CTRL | 'Y', yank);
   bind(KEY_CTRL | '_', undo);

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
+#include "command_keys.h"
+#include "commands/textentry.h"
 #include "core/globals.h"
 #include "text/buffer.h"
 #include "text_fixture.h"
@@ -80,5 +84,224 @@ TEST_F(UndoRecords, ClearingLists) {
   EXPECT_EQ(other->undo_count, 0);
   EXPECT_EQ(other->undo_list, nullptr);
 }
+
+}  // namespace
+
+// The undo commands through the real command loop, which writes the command boundaries.
+namespace {
+
+using namespace keys;
+using text_test::ring_sound;
+
+class UndoKeys : public ::testing::Test {
+ protected:
+  void SetUp() override { bind_defaults(); }
+  EditorHarness ed;
+};
+
+TEST_F(UndoKeys, ARunOfTypingIsOneStepAndAMotionEndsIt) {
+  // The typing run ends at the next bound command's boundary; running the command hook
+  // must not make a boundary of its own.
+  cmdhook = KeyBinding{0, BIND_NONE, {nullptr}};
+  EditorHarness::set_text("|");
+  ed.type("abc" + UNDO);
+  EXPECT_EQ(EditorHarness::text_with_point(), "|");
+  ed.type("ab\x01xy");  // ^A between the two runs
+  EXPECT_EQ(EditorHarness::buffer_text(), "xyab");
+  ed.type(UNDO);
+  EXPECT_EQ(EditorHarness::buffer_text(), "ab");
+  ed.type(UNDO);
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
+}
+
+TEST_F(UndoKeys, KillToEndOfLineComesBackWithThePoint) {
+  EditorHarness::set_text("one |two\nthree");
+  ed.type(KILL_LINE);
+  EXPECT_EQ(EditorHarness::text_with_point(), "one |\nthree");
+  ed.type(UNDO);
+  EXPECT_EQ(EditorHarness::text_with_point(), "one |two\nthree");
+}
+
+TEST_F(UndoKeys, AJoinSplitsAgainAtTheSamePlace) {
+  EditorHarness::set_text("ab|\ncd\nef");
+  ed.type("\x04");  // ^D at the end of the line
+  EXPECT_EQ(EditorHarness::buffer_text(), "abcd\nef");
+  ed.type(UNDO);
+  EXPECT_EQ(ring_text(), "ab\ncd\nef\n");
+}
+
+TEST_F(UndoKeys, CaseRegionUpperIsUndoneExactly) {
+  EditorHarness::set_text("|aBc dE\nfG");
+  mark_at(2, 0);
+  ed.type(UPPER_REGION);
+  EXPECT_EQ(EditorHarness::buffer_text(), "ABC DE\nFG");
+  ed.type(UNDO);
+  EXPECT_EQ(EditorHarness::buffer_text(), "aBc dE\nfG");
+}
+
+TEST_F(UndoKeys, AnArgumentUndoesThatManyCommands) {
+  EditorHarness::set_text("|l1\nl2\nl3\nl4");
+  ed.type(KILL_LINE + "\x0e" + KILL_LINE + "\x0e" + KILL_LINE + "\x0e" + KILL_LINE);
+  EXPECT_EQ(ring_text(), "\n\n\n\n");
+  ed.type(ESC + "3" + UNDO);  // the newest three
+  EXPECT_EQ(ring_text(), "\nl2\nl3\nl4\n");
+  ed.type(ESC + "0" + UNDO);  // refused
+  EXPECT_EQ(ring_text(), "\nl2\nl3\nl4\n");
+  ed.type(ESC + "9" + UNDO);  // stops when the list is empty
+  EXPECT_EQ(ring_text(), "l1\nl2\nl3\nl4\n");
+}
+
+TEST_F(UndoKeys, NothingIsKeptWhileOffAndTheListStartsEmpty) {
+  EditorHarness::set_text("|");
+  undoflag = FALSE;
+  ed.type("abc" + KILL_LINE);
+  EXPECT_EQ(curbp->undo_count, 0);
+  EXPECT_EQ(undo_op(), FALSE);
+  ed.type(UNDO);
+  EXPECT_EQ(ring_text(), "abc\n");
+  undoflag = TRUE;  // what setting $undoflag does
+  undo_dump();
+  ed.type("d" + UNDO);
+  EXPECT_EQ(ring_text(), "abc\n");
+  ed.type(UNDO);
+  EXPECT_EQ(ring_text(), "abc\n");
+}
+
+TEST_F(UndoKeys, DeleteUndosEmptiesTheList) {
+  EditorHarness::set_text("|ab");
+  ed.type("x" + ESC + "\x15");  // M-^U
+  EXPECT_LE(curbp->undo_count, 1);  // at most the boundary before the next key
+  ed.type(UNDO);
+  EXPECT_EQ(ring_text(), "xab\n");
+}
+
+TEST_F(UndoKeys, ViewModeStopsTheUndoAndTheRecordIsGone) {
+  EditorHarness::set_text("|ab");
+  ed.type(KILL_LINE);
+  curbp->modes |= MODE_VIEW;
+  ed.type(UNDO);
+  EXPECT_EQ(ed.message(), "[Key illegal in VIEW mode]");
+  curbp->modes &= ~MODE_VIEW;
+  ed.type(UNDO);
+  EXPECT_EQ(ring_text(), "\n");  // the deleted text's record was used up
+}
+
+// Each line of the undo list as its columns are laid out.
+std::string listed(long number, int line, const char* pos, const char* count, const char* rest) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%7ld %7d/", number, line);
+  return std::string(head) + pos + " " + count + " " + rest;
+}
+
+TEST_F(UndoKeys, ListUndosLayout) {
+  std::string text25 = "abcdefghijklmnopqrstuvwxy";
+  EditorHarness::set_text("|" + text25 + "\nvwxyz\nq");
+  ldelete(25, FALSE);
+  curwp->point_line = text_test::line_no(1);
+  ldelete(5, FALSE);
+  curwp->point_line = text_test::line_no(2);
+  curwp->point_offset = 1;
+  lnewline();
+  linsert(2, 'z');
+  undo_insert(UNDO_CPOS, 0, 0);
+  undo_insert(UNDO_REPC, 1, 0xFF);
+  undo_insert(UNDO_CMND, 0, 0);
+  ASSERT_EQ(undolist(), TRUE);
+  std::string expected[] = {
+      "           Line/Pos  REP   Type  Data",
+      "           --------  ---   ----  ----",
+      listed(6, 4, "2     ", "0  ", "CMND  "),
+      listed(5, 4, "2     ", "1  ", "REPC  \xff"),
+      listed(4, 4, "2     ", "0  ", "CPOS  "),
+      listed(3, 3, "1     ", "3  ", "INSC  ^M"),
+      listed(2, 2, "0     ", "5  ", "DSTR  \"vwxyz\""),
+      listed(1, 1, "0     ", "25 ", "DSTR  \"abcdefghijklmnopqrs+\""),
+  };
+  Line* lp = ulistp->first();
+  for (const std::string& want : expected) {
+    ASSERT_NE(lp, ulistp->header);
+    EXPECT_EQ(text_test::text_of(lp), want);
+    lp = lp->next;
+  }
+  EXPECT_EQ(lp, ulistp->header);
+  ed.type(LIST_UNDOS);
+  EXPECT_NE(ed.rows_text().find("Line/Pos  REP   Type  Data"), std::string::npos) << ed.rows_text();
+}
+
+struct RestoreCase {
+  const char* name;
+  std::string start;  // "|" marks the point
+  int mark_line = -1, mark_offset = 0;
+  std::string setup;    // keys typed first
+  std::string command;  // the keys whose change one undo takes back
+  int modes = 0;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class Restores : public ::testing::TestWithParam<RestoreCase> {};
+
+const std::string kFixture = "alpha\tbeta  x\n\n\n  gamma delta\n        eight\tspaces  x\nlast";
+
+TEST_P(Restores, OneUndoPutsBackEveryByte) {
+  const RestoreCase& c = GetParam();
+  EditorHarness ed;
+  bind_defaults();
+  EditorHarness::bind(KEY_CTLX | '9', istring);
+  EditorHarness::bind(KEY_CTLX | '8', ovstring);
+  EditorHarness::set_text(c.start);
+  if (c.mark_line >= 0) mark_at(c.mark_line, c.mark_offset);
+  curbp->modes |= c.modes;
+  ed.type(c.setup);
+  std::string before = whole_text();
+  ed.type(c.command);
+  ASSERT_NE(whole_text(), before) << "the command changed nothing";
+  ed.type(UNDO);
+  EXPECT_EQ(whole_text(), before);
+  EXPECT_TRUE(ring_sound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Restores,
+    ::testing::Values(
+        RestoreCase{"Newline", "alp|ha\nb", -1, 0, "", "\r"},
+        RestoreCase{"NewlineAtTheEnd", "alpha\nb", -1, 0, ESC + ">", "\r"},
+        RestoreCase{"NewlineInCMode", "\tif (x) {|\nb", -1, 0, "", "\r", MODE_CMODE},
+        RestoreCase{"NewlineAndIndent", "\t  ab|cd", -1, 0, "", "\n"},
+        RestoreCase{"OpenLine", "ab|cd", -1, 0, "", ESC + "3\x0f"},
+        RestoreCase{"QuoteCharacter", "ab|cd", -1, 0, "", "\x11\x01"},
+        RestoreCase{"HandleTab", "ab|cd", -1, 0, "", "\t"},
+        RestoreCase{"Transpose", "ab|cd", -1, 0, "", "\x14"},
+        RestoreCase{"DeleteNext", "ab|cd", -1, 0, "", "\x04"},
+        RestoreCase{"DeleteNextKillsAcrossLines", "ab|cd\nef\ng", -1, 0, "", ESC + "5\x04"},
+        RestoreCase{"DeletePreviousJoins", "ab\n|cd", -1, 0, "", "\x08"},
+        RestoreCase{"DeletePreviousKills", "ab\nc|d", -1, 0, "", ESC + "3\x08"},
+        RestoreCase{"KillToEndOfLine", kFixture, -1, 0, "", KILL_LINE},
+        RestoreCase{"KillTwoLines", kFixture, -1, 0, "", ESC + "2" + KILL_LINE},
+        RestoreCase{"KillBackToLineStart", "ab|cd", -1, 0, "", ESC + "0" + KILL_LINE},
+        RestoreCase{"KillTheLineAbove", "ab\nc|d", -1, 0, "", ESC + "-1" + KILL_LINE},
+        RestoreCase{"DeleteBlankLines", "a\n|\n\n\nb", -1, 0, "", CX + "\x0f"},
+        RestoreCase{"Detab", kFixture, 5, 0, "", CX + "\x04"},
+        RestoreCase{"Entab", kFixture, 5, 0, "", CX + "\x05"},
+        RestoreCase{"InsertString", "ab|cd", -1, 0, "", CX + "9x\ry" + ESC},
+        RestoreCase{"InsertStringAtTheEnd", "ab", -1, 0, ESC + ">", CX + "9x\ry" + ESC},
+        RestoreCase{"OverwriteString", "ab|c\td", -1, 0, "", CX + "8xyz\rw" + ESC},
+        RestoreCase{"InsertSpace", "ab|cd", -1, 0, "", ESC + "3\x03"},
+        RestoreCase{"TypingAtTheEnd", "ab", -1, 0, ESC + ">", "z"},
+        RestoreCase{"TypingOver", "ab|cd", -1, 0, "", "x", MODE_OVER},
+        RestoreCase{"TypingOverATab", "ab|\tcd", -1, 0, "", "x", MODE_REP},
+        RestoreCase{"KillRegion", kFixture, 4, 3, "", KILL_REGION},
+        RestoreCase{"KillRegionToTheEnd", "|" + kFixture, 6, 0, "", KILL_REGION},
+        RestoreCase{"CaseRegionUpper", "|" + kFixture, 6, 0, "", UPPER_REGION},
+        RestoreCase{"CaseRegionLower", "|ABC dEf\nGh", 2, 0, "", LOWER_REGION},
+        RestoreCase{"IndentRegion", "|" + kFixture, 4, 2, "", ESC + "2" + INDENT_REGION},
+        RestoreCase{"UndentRegion", "|\t\ta\n\tb\nc", 3, 0, "", ESC + "2" + UNDENT_REGION},
+        RestoreCase{"Yank", "|one\ntwo\nthree", -1, 0, ESC + "2" + KILL_LINE + "\x06", YANK},
+        RestoreCase{"YankAtTheEnd", "|one\ntwo", -1, 0, KILL_LINE + KILL_LINE + ESC + ">", ESC + "3" + YANK},
+        RestoreCase{"YankPop", "|one\ntwo\nthree", -1, 0,
+                    KILL_LINE + "\x0e" + KILL_LINE + ESC + ">" + YANK, YANK_POP},
+        RestoreCase{"YankPopToAnEmptyLine", "|one\n\ntwo", -1, 0,
+                    KILL_LINE + KILL_LINE + "\x0e" + KILL_LINE + "\x0e" + YANK, YANK_POP}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
