@@ -305,3 +305,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+// Records keep line numbers; narrowing, widening and other unrecorded changes move lines
+// under them. Undoing such records may restore the wrong place, but every step must stay
+// inside the text.
+namespace {
+
+using namespace keys;
+
+struct StaleCase {
+  const char* name;
+  std::string edits;  // keys that leave records
+  int narrow_from, narrow_to;  // lines (from 0) kept by narrowing; the mark at narrow_to, 0
+  std::string after;  // keys typed while narrowed (WIDEN to widen again)
+};
+
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+class StaleRecords : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleRecords, StayInsideTheText) {
+  const StaleCase& c = GetParam();
+  EditorHarness ed;
+  bind_defaults();
+  std::string text;
+  for (int i = 1; i <= 10; ++i) text += (i == 8 ? std::string(200, 'w') : "line" + std::to_string(i)) + "\n";
+  EditorHarness::set_text("|" + text + "end");
+  Window* other = text_test::other_screen_window();
+  ed.type(c.edits);
+  curwp->point_line = text_test::line_no(c.narrow_from);
+  curwp->point_offset = 0;
+  mark_at(c.narrow_to, 0);
+  other->point_line = text_test::line_no(c.narrow_to);
+  ed.type(NARROW);
+  ASSERT_TRUE(curbp->flags & BUF_NARROWED);
+  ed.type(c.after);
+  for (int step = 0; step < 100 && curbp->undo_list != nullptr; ++step) {
+    ed.type(UNDO);
+    ASSERT_TRUE(text_test::ring_sound()) << "after undo " << step;
+  }
+  ed.type(WIDEN + UNDO);
+  EXPECT_TRUE(text_test::ring_sound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleRecords,
+    ::testing::Values(
+        StaleCase{"RecordsBelowTheNarrowedLines", ESC + ">" + "tail\rmore" + ESC + "<" + ESC + "9" + KILL_LINE, 1, 3, ""},
+        StaleCase{"OffsetsPastShortLines", ESC + "7\x0e" + ESC + "150\x06" + KILL_LINE + "xyz" + ESC + "20\x08", 0, 2,
+                  ""},
+        StaleCase{"RecordsAtTheEndOfTheBuffer", ESC + ">" + "abc\r\rdef" + YANK, 2, 4, "x"},
+        StaleCase{"JoinsAndSplits", "\x05\x04\x05\x04\r\r" + ESC + "3\x08", 4, 6, ""},
+        StaleCase{"EditsWhileNarrowedThenWidened", "", 5, 8, "\x05" + KILL_LINE + "q\rr" + ESC + "2" + KILL_LINE + WIDEN},
+        StaleCase{"CaseChangesThenLinesGone", ESC + ">" + SET_MARK + ESC + "<" + UPPER_REGION, 0, 2,
+                  ESC + "<" + ESC + "5" + KILL_LINE}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
