@@ -11,6 +11,8 @@
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindings.h"
+#include "macro/eval.h"
+#include "macro/procedure.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -47,6 +49,8 @@ namespace {
 // What the options of the command line asked for, gathered while the arguments are read.
 struct CommandLine {
   bool view = false;      // -v in force
+  bool errorfile = false; // -e given
+  bool startupok = false; // a startup file named here reported TRUE
   bool gotoflag = false;  // -g, -p or + given
   int gline = 1;
   int gpos = 1;
@@ -71,6 +75,7 @@ void take_option(const char* arg, CommandLine& cl) {
     case 'c': case 'C': cl.view = false; break;
     case 'v': case 'V': cl.view = true; break;
     case 'r': case 'R': restflag = TRUE; break;
+    case 'e': case 'E': cl.errorfile = true; break;
     case 'g': case 'G':
       cl.gotoflag = true;
       cl.gline = std::atoi(value);
@@ -102,17 +107,23 @@ void dcline(int argc, char** argv, int firstflag) {
   CommandLine cl;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (arg[0] == '-') {
+    if (arg[0] == '-' && (arg[1] == 'i' || arg[1] == 'I')) {
+      // The value is the next argument, unless no such variable exists.
+      if (i + 1 < argc && startup_variable(arg + 2, argv[i + 1]) == TRUE) ++i;
+    } else if (arg[0] == '-') {
       take_option(arg, cl);
     } else if (arg[0] == '+') {
       cl.gotoflag = true;
       cl.gline = std::atoi(arg + 1);
     } else if (arg[0] == '@') {
-      // Startup files run with the macro language; until then "@file" is not a file name.
+      if (startup(arg + 1) == TRUE) cl.startupok = true;
     } else {
       add_file_buffer(arg, cl);
     }
   }
+
+  if (cl.errorfile && startup("error.cmd") == TRUE) cl.startupok = true;
+  if (firstflag && !cl.startupok) startup("");
 
   Buffer* mainbp = bfind(mainbuf, FALSE, 0);
   if (cl.firstbp != nullptr && (!firstflag || (gflags & GF_FIRSTFILE))) {
@@ -138,6 +149,7 @@ int quill_main(int argc, char** argv) {
   vtinit();
   if (!eexitflag) {
     edinit(mainbuf);
+    varinit();
     initchars();
     if (!eexitflag) {
       dcline(argc, argv, TRUE);

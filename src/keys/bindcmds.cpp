@@ -16,6 +16,7 @@
 #include "keys/complete.h"
 #include "keys/keycode.h"
 #include "keys/prompt.h"
+#include "macro/cmdline.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
@@ -92,7 +93,11 @@ int list_name(Buffer* listbp, const char* name, Match&& match) {
 }  // namespace
 
 int getckey(int mflag) {
-  // Command-line answers arrive with the macro language.
+  if (clexec) {
+    char tok[NTOKEN];
+    if (macarg(tok) != TRUE) tok[0] = '\0';
+    return stock(tok);
+  }
   return mflag ? get_key() : getcmd();
 }
 

@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
+#include "macro/procedure.h"
 #include "macro/namedcmd.h"
 #include "text/buffer.h"
 #include "text/undo.h"
@@ -172,7 +173,12 @@ int execkey(const KeyBinding* kp, int f, int n) {
     undo_insert(UNDO_CMND, 0, 0);
     return kp->target.command(f, n);
   }
-  // A procedure binding runs its buffer through the macro interpreter, which is not built yet.
+  if (kp->kind == BIND_PROCEDURE) {
+    int status = TRUE;
+    while (n-- > 0 && (status = dobuf(kp->target.procedure)) == TRUE) {
+    }
+    return status;
+  }
   return TRUE;
 }
 

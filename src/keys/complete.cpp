@@ -16,6 +16,7 @@
 #include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "keys/prompt.h"
+#include "macro/cmdline.h"
 #include "platform/filelist.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -203,6 +204,8 @@ const char* ask_command(const char* prompt) { return complete(prompt, nullptr, C
 
 const char* complete(const char* prompt, const char* defval, int kind, int maxlen) {
   maxlen = std::clamp(maxlen, 0, NCOMPLETE - 1);
+  // From a command line the next argument is the answer, without completion.
+  if (clexec) return cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
   int cpos = 0;
   cbuf[0] = '\0';
   write_prompt(prompt, defval, kind, cbuf);

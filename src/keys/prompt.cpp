@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/keycode.h"
+#include "macro/cmdline.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -81,7 +82,8 @@ int mlyesno(const char* prompt) {
 int mlreply(const char* prompt, char* buf, int nbuf) { return nextarg(prompt, buf, nbuf, ctoec('\r')); }
 
 int nextarg(const char* prompt, char* buf, int size, int terminator) {
-  // While a command line executes (clexec), its next argument will answer here.
+  // While a command line executes, its next argument answers.
+  if (clexec) return cmdline_arg(buf, size);
   if (discmd)
     mlwrite("%s", prompt);
   else

@@ -28,13 +28,16 @@ int unescape(int c) {
   }
 }
 
-// A value that names a command: none of the characters that start another kind of token.
-bool is_plain_word(const char* value) {
+// A value that names a command: none of the characters that start another kind of
+// token. A negative number that an expression produced is an argument all the same,
+// while one written out ("-3") is a word.
+bool is_command_name(const char* raw, const char* value) {
   int c = static_cast<unsigned char>(value[0]);
   if (c == '\0' || (c >= '0' && c <= '9')) return false;
   for (const char* cp = "!\"#$%&*@"; *cp != '\0'; ++cp)
     if (c == *cp) return false;
-  return true;
+  bool negative = c == '-' && value[1] >= '0' && value[1] <= '9';
+  return !negative || gettyp(raw) == TOKEN_WORD;
 }
 
 // Runs the line's command or procedure with the line as the source of its answers.
@@ -89,6 +92,25 @@ int macarg(char* tok) {
   return status;
 }
 
+namespace {
+
+// A command line's view of the interpreter state: the line is the source of every
+// answer while it runs; both are put back on every way out.
+struct LineScope {
+  const char* oldestr = execstr;
+  int oldcle = clexec;
+  explicit LineScope(const char* cline) {
+    execstr = cline;
+    clexec = TRUE;
+  }
+  ~LineScope() {
+    execstr = oldestr;
+    clexec = oldcle;
+  }
+};
+
+}  // namespace
+
 int docmd(const char* cline) {
   if (execlevel) return TRUE;
 
@@ -96,41 +118,30 @@ int docmd(const char* cline) {
   lastflag = thisflag;
   thisflag = 0;
 
-  const char* oldestr = execstr;
-  execstr = cline;
+  LineScope scope(cline);
+  char raw[NTOKEN];
+  execstr = token(execstr, raw, NTOKEN);
+  const char* value = getval(raw);
+  if (value == nullptr) return FALSE;
   char tkn[NTOKEN];
-  int status = macarg(tkn);
-  if (status != TRUE) {
-    execstr = oldestr;
-    return status;
-  }
+  copy_field(tkn, value);
 
   int f = FALSE;
   int n = 1;
-  if (!is_plain_word(tkn)) {
+  if (!is_command_name(raw, tkn)) {
     // A leading value is the numeric argument; the command name follows it.
-    const char* value = getval(tkn);
     f = TRUE;
-    n = asc_int(value != nullptr ? value : "");
-    status = macarg(tkn);
-    if (status != TRUE) {
-      execstr = oldestr;
-      return status;
-    }
+    n = asc_int(fixnull(getval(tkn)));
+    int status = macarg(tkn);
+    if (status != TRUE) return status;
   }
 
   if (fncmatch(tkn) == nullptr && find_procedure(tkn) == nullptr) {
     mlwrite("[No such function]");
-    execstr = oldestr;
     return FALSE;
   }
-  int oldcle = clexec;
-  clexec = TRUE;
-  status = run_named(tkn, f, n);
-  cmdstatus = status;
-  clexec = oldcle;
-  execstr = oldestr;
-  return status;
+  cmdstatus = run_named(tkn, f, n);
+  return cmdstatus;
 }
 
 int execcmd(int f, int n) {

@@ -2,12 +2,30 @@
 // argument the command itself received.
 #include "macro/namedcmd.h"
 
+#include <cstring>
+
+#include "core/globals.h"
 #include "core/status.h"
+#include "display/message.h"
+#include "keys/bindings.h"
 #include "keys/complete.h"
+#include "macro/cmdline.h"
 
 int namedcmd(int f, int n) {
-  // From a command line the name is the next token; that side arrives with the macro
-  // language.
+  if (clexec) {
+    // The name comes from the line; the named command asks its own questions.
+    char name[NTOKEN];
+    if (macarg(name) != TRUE || std::strcmp(name, "ERROR") == 0) return FALSE;
+    CommandFunction fn = fncmatch(name);
+    if (fn == nullptr) {
+      mlwrite("[No such function]");
+      return FALSE;
+    }
+    clexec = FALSE;
+    int status = fn(f, n);
+    clexec = TRUE;
+    return status;
+  }
   CommandFunction kfunc;
   int status = getcommand(": ", &kfunc);
   if (status != TRUE) return status;

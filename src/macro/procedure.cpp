@@ -37,8 +37,11 @@ constexpr int dname_len[NUMDIRS] = {2, 4, 5, 4, 6, 4, 5, 7, 5, 5};
 constexpr int MAX_NESTING = 100;
 int nesting = 0;
 
-// Lines executed between two looks at the keyboard for the abort key.
+// Lines executed, over all nested runs, between two looks at the keyboard for the abort
+// key; once it is typed every run still active stops, !force or not.
 constexpr int ABORT_CHECK_LINES = 1024;
+int lines_since_check = 0;
+bool aborting = false;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
@@ -341,11 +344,12 @@ int run_directive(Run& r, int dirnum, const char* eline, bool& done) {
 // Step 7 of a run: the lines one after another. TRUE when the text ran to its end or
 // returned.
 int run_lines(Run& r) {
-  int lines_since_check = 0;
   for (r.lp = r.script.first(); r.lp != r.script.header && !eexitflag; r.lp = r.lp->next) {
-    if (++lines_since_check == ABORT_CHECK_LINES) {
+    if (aborting) return ABORT;
+    if (++lines_since_check >= ABORT_CHECK_LINES) {
       lines_since_check = 0;
       if (abort_typed()) {
+        aborting = true;
         report("[Macro aborted]", r.bp, line_number_in(r.script, r.lp));
         return ABORT;
       }
@@ -485,29 +489,41 @@ void errormesg(const char* mesg, Buffer* bp, Line* lp) {
   report(mesg, bp, number);
 }
 
+namespace {
+
+// Step 1 of a run and the state it puts back on every way out.
+struct RunScope {
+  Buffer* bp;
+  const char* oldestr = execstr;
+  int wasstoring = mstore;
+
+  explicit RunScope(Buffer* b) : bp(b) {
+    ++nesting;
+    execlevel = 0;
+    ++bp->exec_count;
+  }
+  ~RunScope() {
+    // A definition ends with the text it was begun in, "!endm" or not.
+    if (mstore && !wasstoring) {
+      mstore = FALSE;
+      bstore = nullptr;
+    }
+    execstr = oldestr;
+    execlevel = 0;
+    --bp->exec_count;
+    if (--nesting == 0) aborting = false;
+  }
+};
+
+}  // namespace
+
 int dobuf(Buffer* bp) {
   if (nesting >= MAX_NESTING) {
     report("%%Procedures nested too deeply", bp, 1);
     return FALSE;
   }
-  ++nesting;
-  execlevel = 0;
-  ++bp->exec_count;
-  const char* oldestr = execstr;
-  int wasstoring = mstore;
-
-  int status = execute_buffer(bp);
-
-  // A definition ends with the text it was begun in, "!endm" or not.
-  if (mstore && !wasstoring) {
-    mstore = FALSE;
-    bstore = nullptr;
-  }
-  execstr = oldestr;
-  execlevel = 0;
-  --bp->exec_count;
-  --nesting;
-  return status;
+  RunScope scope(bp);
+  return execute_buffer(bp);
 }
 
 namespace {

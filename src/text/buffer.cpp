@@ -8,6 +8,7 @@
 #include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "keys/prompt.h"
+#include "macro/procedure.h"
 #include "text/linenum.h"
 #include "text/linenum.h"
 #include "text/memory.h"
@@ -144,6 +145,7 @@ int zotbuf(Buffer* bp) {
     return FALSE;
   }
   unbind_buf(bp);
+  release_procedure(bp);
   undo_zot(bp);
   int status = bclear(bp);
   if (status != TRUE) return status;

@@ -1,0 +1,96 @@
+// Startup files: the default ".quillrc" in HOME, files named with "@" and -e, and
+// variables set with -i on the editor's command line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "keys/bindings.h"
+#include "keys/scoped_fs.h"
+#include "macro/eval.h"
+#include "macro/macro_fixture.h"
+#include "support/editor_harness.h"
+#include "text/buffer.h"
+
+using namespace macro_test;
+
+namespace {
+
+class Startup : public ::testing::Test {
+ protected:
+  ScopedDir dir;
+  ScopedEnv home{"HOME", dir.path()};
+  ScopedEnv path{"PATH", std::string()};
+  std::unique_ptr<EditorHarness> ed;
+
+  void start(std::vector<std::string> args = {}) { ed = std::make_unique<EditorHarness>(HarnessOptions{.args = std::move(args)}); }
+  void quillrc(int fill) { dir.file(".quillrc", joined({"set $fillcol " + std::to_string(fill)})); }
+};
+
+TEST_F(Startup, QuillrcInHomeConfiguresTheEditor) {
+  dir.file(".quillrc", joined({"; configuration", "store-procedure hello", "  insert-string hi", "!endm",
+                               "macro-to-key hello ^XQ", "set $fillcol 60", "set $bufhook hello"}));
+  start();
+  EXPECT_EQ(fillcol, 60);
+  Buffer* proc = bfind("[hello]", FALSE, 0);
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(bufhook.kind, BIND_PROCEDURE);
+  EXPECT_EQ(bufhook.target.procedure, proc);
+  ed->type(CTLX_Q);
+  EXPECT_EQ(EditorHarness::buffer_text(), "hi");
+  // The file's own buffer is gone once it ran.
+  EXPECT_EQ(bfind(".quillrc", FALSE, 0), nullptr);
+}
+
+TEST_F(Startup, NamedFileRunsInsteadOfTheDefault) {
+  quillrc(50);
+  dir.file("setup.cmd", joined({"set $fillcol 66"}));
+  dir.file("file.txt", "text\n");
+  start({"@setup.cmd", "file.txt"});
+  EXPECT_EQ(fillcol, 66);
+  EXPECT_STREQ(curbp->name, "file.txt");
+}
+
+TEST_F(Startup, NameWithoutDotGetsCmd) {
+  quillrc(50);
+  dir.file("setup.cmd", joined({"set $fillcol 66"}));
+  start({"@setup"});
+  EXPECT_EQ(fillcol, 66);
+}
+
+TEST_F(Startup, MissingNamedFileCountsAsDone) {
+  quillrc(50);
+  start({"@absent"});
+  EXPECT_EQ(fillcol, 72);
+}
+
+TEST_F(Startup, FailingNamedFileFallsBackToTheDefault) {
+  quillrc(50);
+  dir.file("bad.cmd", joined({"previous-line"}));
+  start({"@bad.cmd"});
+  EXPECT_EQ(fillcol, 50);
+  EXPECT_NE(ed->sent_chars().find("%Macro Failed in < bad.cmd> at line 1"), std::string::npos);
+}
+
+TEST_F(Startup, ErrorOptionRunsErrorCmd) {
+  quillrc(50);
+  dir.file("error.cmd", joined({"set $fillcol 33"}));
+  start({"-e"});
+  EXPECT_EQ(fillcol, 33);
+}
+
+TEST_F(Startup, VariablesFromTheCommandLine) {
+  start({"-i$fillcol", "60", "-i%greeting", "hello world"});
+  EXPECT_EQ(fillcol, 60);
+  EXPECT_STREQ(getval("%greeting"), "hello world");
+}
+
+TEST_F(Startup, UnknownVariableLeavesItsValueAsAFile) {
+  start({"-i$nosuch", "5"});
+  EXPECT_NE(ed->sent_chars().find("%No such variable as '$nosuch'"), std::string::npos);
+  EXPECT_NE(bfind("5", FALSE, 0), nullptr);
+}
+
+}  // namespace
