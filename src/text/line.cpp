@@ -256,7 +256,7 @@ int insspace(int f, int n) {
 
 int lnewline() {
   if (in_view_mode()) return rdonly();
-  undo_insert(UNDO_INSC, 1, CR);
+  undo_linebreak();
   lchange(WIN_HARD);
 
   Line* lp = curwp->point_line;

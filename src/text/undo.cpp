@@ -19,9 +19,9 @@ constexpr int CR = '\r';  // a line break in undo records
 // An insertion at the end of the buffer makes a line, and so puts in a line end as well:
 // counting it lets the undo take that line away again. A string makes a line there when
 // it holds anything but line breaks.
-long with_new_line(int kind, long count, int c, const char* text) {
+long with_new_line(int kind, long count, bool line_break, const char* text) {
   if (curwp->point_line != curbp->header) return count;
-  if (kind == UNDO_INSC && c != CR) return count + 1;
+  if (kind == UNDO_INSC && !line_break) return count + 1;
   if (kind == UNDO_ISTR && text != nullptr && std::strspn(text, "\r") < std::strlen(text)) return count + 1;
   return count;
 }
@@ -36,10 +36,10 @@ struct Continuation {
 };
 Continuation next_insertion;
 
-void expect_next_insertion(int32_t line, int32_t offset, long count, int c) {
+void expect_next_insertion(int32_t line, int32_t offset, long count, bool line_break) {
   next_insertion.buffer = curbp;
-  next_insertion.line = c == CR ? line + 1 : line;
-  next_insertion.offset = c == CR ? 0 : offset + static_cast<int32_t>(count);
+  next_insertion.line = line_break ? line + 1 : line;
+  next_insertion.offset = line_break ? 0 : offset + static_cast<int32_t>(count);
 }
 
 bool continues_insertion(int32_t line, int32_t offset) {
@@ -128,12 +128,12 @@ int format_record(char* out, std::size_t size, long number, const UndoRecord* rp
   return static_cast<int>(used);
 }
 
-}  // namespace
-
-void undo_insert(int kind, long count, int c, const char* text) {
+// Writes (or merges into) a record; line_break tells an INSC of a line break from one of
+// characters.
+void record(int kind, long count, int c, const char* text, bool line_break) {
   if (!undoflag || undoing) return;
   long inserted = count;
-  count = with_new_line(kind, count, c, text);
+  count = with_new_line(kind, count, line_break, text);
   UndoRecord* newest = curbp->undo_list;
   if (newest != nullptr && newest->kind == kind) {
     if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
@@ -141,7 +141,7 @@ void undo_insert(int kind, long count, int c, const char* text) {
       int32_t line = getlinenum(curbp, curwp->point_line);
       if (continues_insertion(line, curwp->point_offset)) {
         newest->count += static_cast<int32_t>(count);
-        expect_next_insertion(line, curwp->point_offset, inserted, c);
+        expect_next_insertion(line, curwp->point_offset, inserted, line_break);
         return;
       }
     }
@@ -163,8 +163,14 @@ void undo_insert(int kind, long count, int c, const char* text) {
   rp->next = curbp->undo_list;
   curbp->undo_list = rp;
   ++curbp->undo_count;
-  if (kind == UNDO_INSC) expect_next_insertion(rp->line, rp->offset, inserted, c);
+  if (kind == UNDO_INSC) expect_next_insertion(rp->line, rp->offset, inserted, line_break);
 }
+
+}  // namespace
+
+void undo_insert(int kind, long count, int c, const char* text) { record(kind, count, c, text, false); }
+
+void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 
 void undo_zot(Buffer* bp) {
   for (UndoRecord* rp = bp->undo_list; rp != nullptr;) {

@@ -17,6 +17,9 @@ struct UndoRecord {
 // holds `count` characters; for DELC, INSC and REPC `c` is the character; for ISTR
 // `text` may give the string, which tells whether it makes a line at the buffer's end.
 void undo_insert(int kind, long count, int c, const char* text = nullptr);
+// The INSC record of a line break. An INSC written by undo_insert holds characters, a CR
+// among them being a character of the line.
+void undo_linebreak();
 void undo_zot(Buffer* bp);
 void undo_dump();
 // Undoes the newest record of the current buffer; TRUE for CMND and CPOS, else the

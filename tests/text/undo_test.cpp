@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"NewlineAndIndent", "\t  ab|cd", -1, 0, "", "\n"},
         RestoreCase{"OpenLine", "ab|cd", -1, 0, "", ESC + "3\x0f"},
         RestoreCase{"QuoteCharacter", "ab|cd", -1, 0, "", "\x11\x01"},
+        RestoreCase{"QuoteACarriageReturnAtTheEnd", "ab", -1, 0, ESC + ">", "\x11\x0d"},
         RestoreCase{"HandleTab", "ab|cd", -1, 0, "", "\t"},
         RestoreCase{"Transpose", "ab|cd", -1, 0, "", "\x14"},
         RestoreCase{"DeleteNext", "ab|cd", -1, 0, "", "\x04"},
