@@ -1,0 +1,124 @@
+// What killing, yanking and undoing cost on large texts, and what typing costs at the end
+// of a very long file. The editor runs in-process on the test harness's in-memory
+// terminal; every figure is the time from typing the keys until the editor waits for the
+// next one (one redraw included).
+//
+//   quill_bench_text
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "commands/motion.h"
+#include "commands/regioncmds.h"
+#include "core/globals.h"
+#include "support/editor_harness.h"
+#include "text/killring.h"
+#include "text/linenum.h"
+#include "text/undo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string ESC = "\x1b";
+
+double seconds_for(EditorHarness& ed, const std::string& keys) {
+  auto start = Clock::now();
+  ed.type(keys);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Lines of 59 characters and their line ends, `bytes` in all.
+std::string text_of_size(long bytes) {
+  std::string line = "The quick brown fox jumps over the lazy dog, 0123456789 ab";
+  std::string text;
+  text.reserve(static_cast<std::size_t>(bytes) + 64);
+  for (long i = 0; static_cast<long>(text.size()) < bytes; ++i) text += line + (i % 10 == 0 ? "!" : ".") + "\n";
+  return text;
+}
+
+void bind_commands() {
+  EditorHarness::bind(KEY_CTRL | 'W', killregion);
+  EditorHarness::bind(KEY_CTRL | 'Y', yank);
+  EditorHarness::bind(KEY_CTRL | '_', undo);
+}
+
+struct RegionTimes {
+  double kill, undo, yank;
+};
+
+RegionTimes region_round(long bytes) {
+  EditorHarness ed;
+  bind_commands();
+  std::string text = text_of_size(bytes);
+  EditorHarness::set_text("|" + text);
+  curwp->mark_line[0] = curbp->header;  // the region is the whole text
+  curwp->mark_offset[0] = 0;
+  RegionTimes t;
+  t.kill = seconds_for(ed, "\x17");
+  t.undo = seconds_for(ed, "\x1f");
+  t.yank = seconds_for(ed, ESC + ">" + "\x19");
+  return t;
+}
+
+void report_regions() {
+  RegionTimes one = region_round(1L << 20);
+  RegionTimes ten = region_round(10L << 20);
+  std::printf("region of 1 MB / 10 MB (seconds, ratio):\n");
+  std::printf("  kill-region  %8.4f  %8.4f  %5.1f\n", one.kill, ten.kill, ten.kill / one.kill);
+  std::printf("  undo it      %8.4f  %8.4f  %5.1f\n", one.undo, ten.undo, ten.undo / one.undo);
+  std::printf("  yank it      %8.4f  %8.4f  %5.1f\n", one.yank, ten.yank, ten.yank / one.yank);
+}
+
+std::string numbered_lines(long count) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 12);
+  for (long i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+void report_typing_at_the_end() {
+  constexpr long lines = 1500000;
+  EditorHarness ed;
+  bind_commands();
+  EditorHarness::set_text(numbered_lines(lines - 1) + "|last line");
+  // What one line number costs when nothing is known about the buffer's lines.
+  lnum_forget(curbp);
+  auto start = Clock::now();
+  int number = getlinenum(curbp, curwp->point_line);
+  double walk = std::chrono::duration<double>(Clock::now() - start).count();
+
+  const char* motions[] = {"\x02", "\x06", "\x01", "\x05"};  // ^B ^F ^A ^E
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += std::string(1, static_cast<char>('a' + i % 26)) + motions[i % 4];
+  start = Clock::now();
+  for (std::size_t i = 0; i < keys.size(); i += 2) ed.type(keys.substr(i, 2));
+  double typing = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("typing 1,000 characters with a motion after each, on line %d of a %ld-line file:\n", number, lines);
+  std::printf("  %.4f s in all, %.1f us per key; one line number counted from the first line: %.4f s\n",
+              typing, typing / 2000 * 1e6, walk);
+}
+
+void report_undo_of_a_long_kill() {
+  constexpr long lines = 1500000;
+  constexpr long killed = 100000;
+  EditorHarness ed;
+  bind_commands();
+  EditorHarness::set_text(numbered_lines(lines));
+  ed.type(ESC + ">");
+  ed.type(ESC + std::to_string(killed) + "\x10");  // up 100,000 lines
+  double kill = seconds_for(ed, ESC + std::to_string(killed) + "\x0b");
+  int records = curbp->undo_count;
+  double undo = seconds_for(ed, "\x1f");
+  std::printf("the last %ld lines of a %ld-line file (%d undo records):\n", killed, lines, records);
+  std::printf("  kill-to-end-of-line %.4f s, undo %.4f s\n", kill, undo);
+}
+
+}  // namespace
+
+int main() {
+  report_regions();
+  report_typing_at_the_end();
+  report_undo_of_a_long_kill();
+  return 0;
+}
