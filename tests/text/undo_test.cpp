@@ -11,6 +11,7 @@
 #include "commands/textentry.h"
 #include "core/globals.h"
 #include "text/buffer.h"
+#include "text/memory.h"
 #include "text_fixture.h"
 
 namespace {
@@ -67,6 +68,19 @@ TEST_F(UndoRecords, NothingIsRecordedWhileOffOrUndoing) {
   undoing = FALSE;
   EXPECT_EQ(curbp->undo_count, 0);
   EXPECT_EQ(newest(), nullptr);
+}
+
+TEST_F(UndoRecords, AReplayWithoutMemoryDoesNotGiveAwayItsOwnRecord) {
+  EditorHarness::set_text("ab|\ncd");
+  ASSERT_EQ(ldelnewline(), TRUE);  // the only record: the join
+  ASSERT_EQ(curbp->undo_count, 1);
+  curbp->last_access = ++access_time;  // its records may be given back
+  inject_alloc_failures(1);  // the split needs a line; the heap refuses once
+  EXPECT_EQ(undo_op(), FALSE);
+  inject_alloc_failures(0);
+  EXPECT_EQ(curbp->undo_list, nullptr);
+  EXPECT_EQ(curbp->undo_count, 0);
+  EXPECT_EQ(EditorHarness::buffer_text(), "abcd");
 }
 
 TEST_F(UndoRecords, ClearingLists) {
