@@ -10,7 +10,6 @@
 #include "keys/prompt.h"
 #include "macro/procedure.h"
 #include "text/linenum.h"
-#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 

@@ -11,7 +11,6 @@
 #include "display/message.h"
 #include "text/killring.h"
 #include "text/linenum.h"
-#include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
 
