@@ -61,7 +61,9 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, gfcolor, 7)                                              \
   X(int, gbcolor, 0)                                              \
   /* kill ring */                                                 \
+  X(int, ssave, TRUE)                                             \
   X(int, yankflag, FALSE)                                         \
+  X(int, newscreenflag, FALSE)                                    \
   /* undo */                                                      \
   X(int, undoflag, TRUE)                                          \
   X(int, undoing, FALSE)                                          \
@@ -102,7 +104,24 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, execlevel, 0)                                            \
   X(int, mstore, FALSE)                                           \
   X(Buffer*, bstore, nullptr)                                     \
-  X(int, macbug, FALSE)
+  X(int, macbug, FALSE)                                           \
+  X(int, seed, 1)                                                 \
+  X(long, envram, 0)                                              \
+  /* settings read and set by the macro language ahead of their features */ \
+  X(int, ab_bell, FALSE)                                          \
+  X(int, ab_cap, FALSE)                                           \
+  X(int, ab_quick, FALSE)                                         \
+  X(int, mouseflag, TRUE)                                         \
+  X(int, mouse_move, 1)                                           \
+  X(int, diagflag, FALSE)                                         \
+  X(int, xpos, 0)                                                 \
+  X(int, ypos, 0)                                                 \
+  X(int, searchtype, 0)                                           \
+  X(char*, patmatch, nullptr)                                     \
+  X(int, hscrollbar, TRUE)                                        \
+  X(int, vscrollbar, TRUE)                                        \
+  X(int, flickcode, TRUE)                                         \
+  X(int, deskcolor, 0)
 
 // X(name, size, default text)
 #define QUILL_TEXT_GLOBALS(X)        \
@@ -114,7 +133,11 @@ inline constexpr int MACRO_KEYS = 4096;
   X(lterm, 3, "")                   \
   X(golabel, NSTRING, "")            \
   X(rval, NSTRING, "")               \
-  X(tracking, NSTRING, "")
+  X(tracking, NSTRING, "")           \
+  X(pat, NPAT, "")                   \
+  X(rpat, NPAT, "")                  \
+  X(palstr, 49, "")                  \
+  X(sres, NSTRING, "")
 
 #define QUILL_DECLARE_SCALAR(type, name, init) extern type name;
 #define QUILL_DECLARE_TEXT(name, size, init) extern char name[size];

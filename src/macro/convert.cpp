@@ -22,17 +22,29 @@ int asc_int(const char* st) {
   return static_cast<int>(value);
 }
 
-char* int_asc(int i) {
-  static char result[16];
-  long long value = i;
+namespace {
+
+char* decimal(char* end, long long value) {
   bool negative = value < 0;
-  if (negative) value = -value;
-  char* cp = result + sizeof result - 1;
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char* cp = end;
   *cp = '\0';
   do {
-    *--cp = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
+    *--cp = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
   if (negative) *--cp = '-';
   return cp;
+}
+
+}  // namespace
+
+char* int_asc(int i) {
+  static char result[16];
+  return decimal(result + sizeof result - 1, i);
+}
+
+char* long_asc(long num) {
+  static char result[24];
+  return decimal(result + sizeof result - 1, num);
 }

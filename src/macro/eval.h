@@ -30,7 +30,6 @@ const char* getval(const char* token);
 const char* ltos(int val);        // "TRUE" or "FALSE"
 int stol(const char* val);        // "F..." false, "T..." true, else a non-zero number
 const char* fixnull(const char* s);  // null reads as ""
-char* long_asc(long num);         // line numbers; static buffer like int_asc
 
 // User variables.
 struct UserVariable {
@@ -54,6 +53,7 @@ void uv_init(VariableFrame* frame);   // marks every slot free
 void uv_clean(VariableFrame* frame);  // releases the values
 int uv_push(int capacity, Buffer* procedure);  // a frame for one run; FALSE without memory
 void uv_pop();                        // drops the innermost procedure frame
+void varfree();                       // releases every frame (the editor's teardown)
 
 inline constexpr int SCOPE_LOOKUP = 0;  // find only
 inline constexpr int SCOPE_LOCAL = 1;   // innermost frame only; create there
@@ -76,6 +76,7 @@ const char* gtenv(const char* name);  // name without "$"; "ERROR" when not in t
 
 // Environment variables.
 inline constexpr int NUM_ENVARS = 92;
+int set_envar(int index, const char* value);  // the set rule of envars[index]
 extern const char* const envars[NUM_ENVARS];  // names without "$", in byte order
 const char* envval(int i);                     // accessor for binary()
 
