@@ -1,11 +1,18 @@
-// The one reader of text files. Lines are found with large block reads and memchr, and the
-// line buffer grows geometrically, so a line costs time in proportion to its length.
+// The one reader and writer of text files. Lines are found with large block reads and
+// memchr, and the line buffer grows geometrically, so a line costs time in proportion to
+// its length. Writing gathers lines in a block of its own and hands it to the system in
+// large pieces, all through write_all.
 #include "files/fileio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "text/memory.h"
@@ -25,6 +32,66 @@ struct Reader {
 };
 
 Reader reader;
+
+struct Writer {
+  int fd = -1;
+  bool failed = false;  // a write was refused: the rest is not attempted
+  char block[BLOCK];
+  std::size_t used = 0;
+};
+
+Writer writer;
+
+long fault_after = 0;  // bytes still allowed before the injected fault
+int fault_err = 0;
+
+// Hands the gathered block to the system; false after a refusal (reported once).
+bool flush_block() {
+  if (writer.failed) return false;
+  bool ok = write_all(writer.fd, writer.block, static_cast<long>(writer.used));
+  writer.used = 0;
+  if (!ok) {
+    writer.failed = true;
+    mlwrite("Write I/O error");
+  }
+  return ok;
+}
+
+bool put_bytes(const char* data, std::size_t count) {
+  if (writer.used + count > BLOCK) {
+    if (!flush_block()) return false;
+    if (count > BLOCK) {  // a long line goes out directly, without a copy
+      if (write_all(writer.fd, data, static_cast<long>(count))) return true;
+      writer.failed = true;
+      mlwrite("Write I/O error");
+      return false;
+    }
+  }
+  std::memcpy(writer.block + writer.used, data, count);
+  writer.used += count;
+  return true;
+}
+
+int open_writer(const char* fn, int flags, mode_t perms) {
+  int fd = open(fn, flags | O_CLOEXEC, perms);
+  if (fd < 0) return -1;
+  writer.fd = fd;
+  writer.failed = false;
+  writer.used = 0;
+  return fd;
+}
+
+int close_writer() {
+  bool ok = flush_block();
+  int closed = close(writer.fd);
+  writer.fd = -1;
+  if (!ok) return FIO_ERROR;
+  if (closed != 0) {
+    mlwrite("Error closing file");
+    return FIO_ERROR;
+  }
+  return FIO_OK;
+}
 
 void drop_line_buffer() {
   release(reader.fline);
@@ -116,6 +183,7 @@ int flinesize() { return reader.flen; }
 
 int ffclose() {
   drop_line_buffer();
+  if (writer.fd >= 0) return close_writer();
   if (reader.ffp == nullptr) return FIO_OK;
   int failed = std::fclose(reader.ffp);
   reader.ffp = nullptr;
@@ -131,4 +199,64 @@ int fexist(const char* fname) {
   if (fp == nullptr) return FALSE;
   std::fclose(fp);
   return TRUE;
+}
+
+int ffwopen(const char* fn, const char* mode) {
+  int flags = O_WRONLY | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
+  if (open_writer(fn, flags, 0666) >= 0) return FIO_OK;
+  mlwrite("Cannot open file for writing");
+  return FIO_ERROR;
+}
+
+int ffwcreate(const char* fn) {
+  if (open_writer(fn, O_WRONLY | O_CREAT | O_EXCL, 0600) >= 0) return FIO_OK;
+  if (errno == EEXIST) return FIO_NOFILE;
+  mlwrite("Cannot open file for writing");
+  return FIO_ERROR;
+}
+
+int ffputline(const char* text, int nbytes) {
+  if (writer.fd < 0) return FIO_ERROR;
+  bool ok = put_bytes(text, static_cast<std::size_t>(nbytes));
+  ok = ok && (lterm[0] == '\0' ? put_bytes("\n", 1) : put_bytes(lterm, std::strlen(lterm)));
+  return ok ? FIO_OK : FIO_ERROR;
+}
+
+int ffsync() {
+  if (writer.fd < 0 || !flush_block()) return FIO_ERROR;
+  if (fsync(writer.fd) != 0) {
+    writer.failed = true;
+    mlwrite("Write I/O error");
+    return FIO_ERROR;
+  }
+  return FIO_OK;
+}
+
+int ffwfd() { return writer.fd; }
+
+bool write_all(int fd, const char* data, long count) {
+  while (count > 0) {
+    long piece = count;
+    if (fault_err != 0) {
+      if (fault_after <= 0) {
+        errno = fault_err;
+        return false;
+      }
+      if (piece > fault_after) piece = fault_after;  // up to the fault, then refused
+    }
+    ssize_t done = write(fd, data, static_cast<std::size_t>(piece));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fault_err != 0) fault_after -= done;
+    data += done;
+    count -= done;
+  }
+  return true;
+}
+
+void inject_write_fault(long after_bytes, int err) {
+  fault_after = after_bytes;
+  fault_err = err;
 }

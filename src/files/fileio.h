@@ -9,5 +9,22 @@ int ffropen(const char* fn);
 int ffgetline(int* nbytes);  // the line is in fline()[0, *nbytes), NUL-terminated
 const char* fline();
 int flinesize();             // the line buffer's capacity
-int ffclose();
+int ffclose();               // closes the file being read or written
 int fexist(const char* fname);
+
+// Writing: mode "w" replaces the file, "a" appends to it.
+int ffwopen(const char* fn, const char* mode);
+// Creates a file that must not exist yet, readable and writable by the owner only:
+// FIO_NOFILE (no message) when the name is taken, FIO_ERROR with a message otherwise.
+int ffwcreate(const char* fn);
+int ffputline(const char* text, int nbytes);  // the text and the line terminator
+int ffsync();   // writes out what is buffered and waits until it is on the disk
+int ffwfd();    // descriptor of the file being written, -1 when none
+
+// The one place every byte written to a file passes; loops over short writes.
+// false with errno set when the system refused.
+bool write_all(int fd, const char* data, long count);
+
+// Test seam: the write that would take the total of bytes written past `after_bytes`
+// fails with the error `err` (ENOSPC for a full disk); an `err` of 0 switches it off.
+void inject_write_fault(long after_bytes, int err);

@@ -1,39 +1,55 @@
-// Reading a file into the current buffer.
+// Reading a file into the current buffer, or into it at the point.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "commands/motion.h"
 #include "core/bounded.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
 #include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/linenum.h"
+#include "text/undo.h"
 
 namespace {
 
-// Appends the lines of the open file to the current buffer; the status that ended it.
-int read_lines(long* count) {
-  Line* header = curbp->header;
+// Links the lines of the open file one after another behind `after`; the status that
+// ended the reading. *last is the last line linked (`after` when none was).
+int read_lines(Line* after, Line** last, long* count, int64_t* chars) {
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
-    Line* lp = lalloc(nbytes);
+    Line* lp = lalloc_bulk(nbytes);
     if (lp == nullptr) {
       status = FIO_NOMEM;
       break;
     }
     std::memcpy(lp->text(), fline(), static_cast<std::size_t>(nbytes));
-    lp->next = header;
-    lp->prev = header->prev;
-    header->prev->next = lp;
-    header->prev = lp;
+    lp->prev = after;
+    lp->next = after->next;
+    after->next->prev = lp;
+    after->next = lp;
+    after = lp;
     ++*count;
+    *chars += nbytes + 1;
   }
+  *last = after;
   return status;
 }
+
+// "[Read 3 lines]", "[I/O ERROR, Read 0 line]", "[OUT OF MEMORY, Inserted 812 lines]".
+void summary(int status, const char* verb, long count) {
+  mlwrite("[%s%s%s %D line%s]", status == FIO_ERROR ? "I/O ERROR, " : "",
+          status == FIO_NOMEM ? "OUT OF MEMORY, " : "", verb, count, count > 1 ? "s" : "");
+}
+
+bool incomplete(int status) { return status == FIO_ERROR || status == FIO_NOMEM; }
 
 // Every window of this screen that shows the buffer starts again at its top.
 void reset_windows() {
@@ -46,6 +62,23 @@ void reset_windows() {
   }
 }
 
+// The inserted lines are one string to undo: without the record, older records would
+// be replayed on lines that have moved down.
+void record_insertion(Line* first, int64_t chars) {
+  if (chars == 0) return;
+  int before = curbp->undo_count;
+  if (chars <= INT32_MAX) {
+    Line* saved = curwp->point_line;
+    int32_t offset = curwp->point_offset;
+    curwp->point_line = first;
+    curwp->point_offset = 0;
+    undo_insert(UNDO_ISTR, static_cast<long>(chars), 0);
+    curwp->point_line = saved;
+    curwp->point_offset = offset;
+  }
+  if (undoflag && !undoing && curbp->undo_count == before) undo_zot(curbp);
+}
+
 }  // namespace
 
 int readin(const char* fname, int lockfl) {
@@ -55,6 +88,8 @@ int readin(const char* fname, int lockfl) {
   curbp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
+  status = resetkey();
+  if (status != TRUE) return status;
 
   term.op_keypad_off();
   status = ffropen(curbp->file_name);
@@ -63,15 +98,62 @@ int readin(const char* fname, int lockfl) {
   } else {
     mlwrite("[Reading file]");
     long count = 0;
-    status = read_lines(&count);
+    int64_t chars = 0;
+    Line* last;
+    status = read_lines(curbp->header, &last, &count, &chars);
     ffclose();
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
-    if (status == FIO_ERROR || status == FIO_NOMEM) curbp->flags |= BUF_TRUNCATED;
-    mlwrite("[%s%sRead %D line%s]", status == FIO_ERROR ? "I/O ERROR, " : "",
-            status == FIO_NOMEM ? "OUT OF MEMORY, " : "", count, count > 1 ? "s" : "");
+    if (incomplete(status)) curbp->flags |= BUF_TRUNCATED;
+    summary(status, "Read", count);
   }
   term.op_keypad_on();
   reset_windows();
   return status == FIO_NOFILE || status == FIO_ERROR ? FALSE : TRUE;
+}
+
+int ifile(const char* fname) {
+  curbp->flags |= BUF_CHANGED;
+  curbp->flags &= ~BUF_INVISIBLE;
+  if (ffropen(fname) != FIO_OK) {
+    mlwrite("[No such file]");
+    return FALSE;
+  }
+  mlwrite("[Inserting file]");
+  int status = resetkey();
+  if (status != TRUE) {
+    ffclose();
+    return status;
+  }
+
+  // The marks on the point line are parked above the insertion and then moved to its start.
+  Line* below = curwp->point_line;
+  Line* above = below->prev;
+  bool parked[MARK_COUNT] = {};
+  for (int i = 0; i < MARK_COUNT; ++i)
+    if (curwp->mark_line[i] == below) {
+      curwp->mark_line[i] = above;
+      curwp->mark_offset[i] = 0;
+      parked[i] = true;
+    }
+  curwp->point_line = above;
+  curwp->point_offset = 0;
+
+  long count = 0;
+  int64_t chars = 0;
+  Line* last;
+  status = read_lines(above, &last, &count, &chars);
+  ffclose();
+  lnum_forget(curbp);
+  for (int i = 0; i < MARK_COUNT; ++i)
+    if (parked[i]) curwp->mark_line[i] = above->next;
+  record_insertion(above->next, chars);
+  if (incomplete(status)) curbp->flags |= BUF_TRUNCATED;
+  summary(status, "Inserted", count);
+
+  curwp->point_line = last->next;
+  curwp->point_offset = 0;
+  curwp->update_flags |= WIN_MODE | WIN_HARD;
+  save_position(curbp, curwp);
+  return status == FIO_ERROR ? FALSE : TRUE;
 }

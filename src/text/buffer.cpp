@@ -1,6 +1,7 @@
 #include "text/buffer.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/bounded.h"
 #include "core/globals.h"
@@ -114,7 +115,6 @@ int bclear(Buffer* bp) {
     header->next = header->prev = header;
   }
   lnum_forget(bp);
-  lnum_forget(bp);
 
   // The lines cut off by narrowing belong to the old text too: widening must not bring
   // them back into the new one.
@@ -202,4 +202,127 @@ Buffer* getoldb() {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
     if (bp->last_access > 0 && (oldest == nullptr || bp->last_access < oldest->last_access)) oldest = bp;
   return oldest;
+}
+
+Buffer* getdefb() {
+  if (curbp == nullptr) return nullptr;
+  for (Buffer* bp = curbp->next;; bp = bp->next) {
+    if (bp == nullptr) bp = bheadp;
+    if (bp == curbp) return nullptr;
+    if (!(bp->flags & BUF_INVISIBLE)) return bp;
+  }
+}
+
+void save_position(Buffer* bp, const Window* wp) {
+  bp->dot_line = wp->point_line;
+  bp->dot_offset = wp->point_offset;
+  std::memcpy(bp->mark_line, wp->mark_line, sizeof bp->mark_line);
+  std::memcpy(bp->mark_offset, wp->mark_offset, sizeof bp->mark_offset);
+  bp->first_column = wp->first_col;
+}
+
+char* flong_asc(char* dest, int width, long num) {
+  if (width < 0) width = 0;
+  // The decimal text; a number too wide for the field is shown in thousands, millions
+  // and so on, rounded down, and a field too narrow even for that is filled with "*"
+  // (never a misleading "0M").
+  static const char scale[] = " KMGTPE";
+  char text[24];
+  long long value = num;
+  for (int step = 0;; ++step) {
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    int len = 0;
+    char rev[24];
+    do {
+      rev[len++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) rev[len++] = '-';
+    int n = 0;
+    while (len > 0) text[n++] = rev[--len];
+    if (step > 0) text[n++] = scale[step];
+    text[n] = '\0';
+    if (n <= width) break;
+    if (scale[step + 1] == '\0' || value / 1000 == 0) {
+      for (n = 0; n < width; ++n) text[n] = '*';
+      text[n] = '\0';
+      break;
+    }
+    value /= 1000;
+  }
+  int n = static_cast<int>(std::strlen(text));
+  int pad = width - n;
+  for (int i = 0; i < pad; ++i) dest[i] = ' ';
+  std::memcpy(dest + pad, text, static_cast<std::size_t>(n) + 1);
+  return dest;
+}
+
+namespace {
+
+void pad_to(std::string& line, std::size_t col) {
+  if (line.size() < col) line.append(col - line.size(), ' ');
+}
+
+void append_number(std::string& line, int width, long num) {
+  char field[32];
+  line += flong_asc(field, width, num);
+}
+
+// The 11 mode letters of a mode word, "." where a mode is off.
+void append_modes(std::string& line, int modes) {
+  for (int i = 0; i < NUM_MODES; ++i) line += (modes & (1 << i)) ? modecode[i] : '.';
+}
+
+long buffer_size(const Buffer* bp) {
+  long size = 0;
+  for (const Line* lp = bp->first(); lp != bp->header; lp = lp->next) size += lp->used + 1L;
+  return size;
+}
+
+std::string list_line(const Buffer* bp) {
+  std::string line;
+  line += bp->active ? '@' : ' ';
+  line += (bp->flags & BUF_CHANGED) ? '*' : ' ';
+  line += (bp->flags & BUF_TRUNCATED) ? '#' : ' ';
+  line += (bp->flags & BUF_NARROWED) ? '<' : ' ';
+  line += ' ';
+  append_modes(line, bp->modes);
+  line += ' ';
+  append_number(line, 7, buffer_size(bp));
+  line += ' ';
+  line += bp->name;
+  line += ' ';
+  if (bp->file_name[0] != '\0') {
+    pad_to(line, 41);
+    line += bp->file_name;
+  }
+  if (dispundo) {
+    pad_to(line, 50);
+    append_number(line, 5, bp->last_access);
+    append_number(line, 7, bp->undo_count);
+  }
+  return line;
+}
+
+}  // namespace
+
+int makelist(int iflag) {
+  blistp->flags &= ~BUF_CHANGED;
+  int status = bclear(blistp);
+  if (status != TRUE) return status;
+  blistp->file_name[0] = '\0';
+
+  std::string global = "     ";
+  append_modes(global, gmode);
+  global += "         Global Modes";
+  if (addline(blistp, "ACTN   Modes        Size Buffer          File") != TRUE ||
+      addline(blistp, "---- ----------- ------- --------------- ----") != TRUE ||
+      addline(blistp, global.c_str()) != TRUE)
+    return FALSE;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+    if ((bp->flags & BUF_INVISIBLE) && !iflag) continue;
+    std::string line = list_line(bp);
+    if (addline(blistp, line.data(), static_cast<int>(line.size())) != TRUE) return FALSE;
+  }
+  return TRUE;
 }

@@ -1,6 +1,6 @@
 // The buffer list: creating, finding, clearing, deleting and switching buffers.
 #pragma once
-#include "text/line.h"
+#include "windows/window.h"
 
 Buffer* bfind(const char* name, int cflag, int bflag);
 int bclear(Buffer* bp);
@@ -8,3 +8,9 @@ int zotbuf(Buffer* bp);
 int swbuffer(Buffer* bp);
 int anycb();
 Buffer* getoldb();  // least recently used buffer (smallest positive last_access)
+Buffer* getdefb();  // the next visible buffer after the current one, or null
+int makelist(int iflag);  // fills "[Buffers]", invisible buffers too when iflag is set
+// Writes num right-aligned in a field of width characters and a NUL (dest: width + 1).
+char* flong_asc(char* dest, int width, long num);
+// The buffer keeps a copy of the window's point, marks and first column.
+void save_position(Buffer* bp, const Window* wp);
