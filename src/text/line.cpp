@@ -158,6 +158,16 @@ Line* lalloc(int n) {
   return lp;
 }
 
+Line* lalloc_bulk(int n) {
+  auto* lp = static_cast<Line*>(room_packed(sizeof(Line) + static_cast<std::size_t>(n)));
+  if (lp == nullptr) {
+    mlabort("%%Out of memory");
+    return nullptr;
+  }
+  lp->size = lp->used = n;
+  return lp;
+}
+
 void lfree(Line* lp) {
   Line* next = lp->next;
   for_each_window([&](Window* wp) {

@@ -84,6 +84,9 @@ struct Buffer {
 // Allocation and the ring.
 Line* lalloc(int n);  // size = used = n, links unset; "%%Out of memory" on failure
 void lfree(Line* lp); // re-points windows and saved points/marks, unlinks and frees
+// A line of exactly n characters packed with others (lines read from files): it cannot
+// grow in place, as its size is its length. Freed with release like every line.
+Line* lalloc_bulk(int n);
 
 // Primitives at the point of the current window (curwp, curbp).
 void lchange(int flag);

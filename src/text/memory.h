@@ -5,6 +5,9 @@
 
 void* room(std::size_t size);
 void* reroom(void* block, std::size_t size);
+// A block packed with others, for the many small lines of a file being read; freed with
+// release like any other.
+void* room_packed(std::size_t size);
 void release(void* block);  // returns a block from room/reroom to the heap
 
 // One plain heap request, without reclaim: for the undo records themselves, which must
