@@ -61,9 +61,11 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, gfcolor, 7)                                              \
   X(int, gbcolor, 0)                                              \
   /* kill ring */                                                 \
-  X(int, ssave, TRUE)                                             \
   X(int, yankflag, FALSE)                                         \
+  /* files */                                                     \
+  X(int, ssave, TRUE)                                             \
   X(int, newscreenflag, FALSE)                                    \
+  X(int, cryptflag, FALSE)                                        \
   /* undo */                                                      \
   X(int, undoflag, TRUE)                                          \
   X(int, undoing, FALSE)                                          \
@@ -130,7 +132,7 @@ inline constexpr int MACRO_KEYS = 4096;
   X(paralead, NSTRING, " \t")        \
   X(fmtlead, NSTRING, "")            \
   X(wordlist, 256, "")               \
-  X(lterm, 3, "")                   \
+  X(lterm, NSTRING, "")              \
   X(golabel, NSTRING, "")            \
   X(rval, NSTRING, "")               \
   X(tracking, NSTRING, "")           \
