@@ -5,6 +5,7 @@
 
 #include "commands/modes.h"
 #include "commands/motion.h"
+#include "commands/regioncmds.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -14,6 +15,7 @@
 #include "macro/procedure.h"
 #include "macro/namedcmd.h"
 #include "text/buffer.h"
+#include "text/killring.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
 
@@ -56,24 +58,31 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'T', twiddle},
     {CTRL | 'U', unarg},
     {CTRL | 'V', forwpage},
+    {CTRL | 'W', killregion},
     {CTRL | 'X', cex},
+    {CTRL | 'Y', yank},
     {CTRL | 'Z', backpage},
     {CTRL | '[', meta},
     {CTRL | '^', quote},
+    {CTRL | '_', undo},
     // ^X keys
     {CTLX | CTRL | 'C', quit},
     {CTLX | CTRL | 'D', detab},
     {CTLX | CTRL | 'E', entab},
     {CTLX | CTRL | 'K', macrotokey},
+    {CTLX | CTRL | 'L', lowerregion},
     {CTLX | CTRL | 'M', delmode},
     {CTLX | CTRL | 'N', mvdnwind},
     {CTLX | CTRL | 'O', deblank},
     {CTLX | CTRL | 'P', mvupwind},
     {CTLX | CTRL | 'T', trim},
+    {CTLX | CTRL | 'U', upperregion},
     {CTLX | CTRL | 'X', swapmark},
     {CTLX | CTRL | 'Z', shrinkwind},
     {CTLX | '?', deskey},
     {CTLX | '=', showcpos},
+    {CTLX | '<', narrow},
+    {CTLX | '>', widen},
     {CTLX | '^', enlargewind},
     {CTLX | ' ', remmark},
     {CTLX | '0', delwind},
@@ -82,7 +91,9 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'M', setmod},
     {CTLX | 'O', nextwind},
     {CTLX | 'P', prevwind},
+    {CTLX | 'U', undo_list},
     {CTLX | 'W', resize},
+    {CTLX | 'Y', cycle_ring},
     {CTLX | 'Z', enlargewind},
     // meta keys
     {META | CTRL | 'G', gotomark},
@@ -90,10 +101,14 @@ constexpr DefaultBinding default_bindings[] = {
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
     {META | CTRL | 'V', nextdown},
+    {META | CTRL | 'U', undo_delete},
+    {META | CTRL | 'Y', clear_ring},
     {META | CTRL | 'Z', nextup},
     {META | ' ', setmark},
     {META | '?', help},
     {META | '!', reposition},
+    {META | ')', indent_region},
+    {META | '(', undent_region},
     {META | '.', setmark},
     {META | '>', gotoeob},
     {META | '<', gotobob},
@@ -104,7 +119,9 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
     {META | 'V', backpage},
+    {META | 'W', copyregion},
     {META | 'X', namedcmd},
+    {META | 'Y', yank_pop},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},
@@ -170,7 +187,9 @@ const char* getfname(const KeyBinding* kp) {
 int execkey(const KeyBinding* kp, int f, int n) {
   if (kp == nullptr) return TRUE;
   if (kp->kind == BIND_COMMAND) {
-    undo_insert(UNDO_CMND, 0, 0);
+    // nop changes nothing and needs no boundary: a hook bound to it must not split a
+    // run of typing into one undo step per key.
+    if (kp->target.command != nullproc) undo_insert(UNDO_CMND, 0, 0);
     return kp->target.command(f, n);
   }
   if (kp->kind == BIND_PROCEDURE) {

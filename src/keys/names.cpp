@@ -3,13 +3,16 @@
 
 #include "commands/modes.h"
 #include "commands/motion.h"
+#include "commands/regioncmds.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/namedcmd.h"
+#include "text/killring.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "windows/wincmds.h"
 
 // Strictly ascending byte order of the names: fncmatch halves over it.
@@ -23,19 +26,25 @@ const NamedCommand names[] = {
     {"beginning-of-line", gotobol},
     {"bind-to-key", bindtokey},
     {"buffer-position", showcpos},
+    {"case-region-lower", lowerregion},
+    {"case-region-upper", upperregion},
     {"change-screen-column", new_col_org},
     {"change-screen-row", new_row_org},
     {"change-screen-size", newsize},
     {"change-screen-width", newwidth},
     {"clear-and-redraw", refresh},
     {"clear-message-line", clrmes},
+    {"copy-region", copyregion},
     {"ctlx-prefix", cex},
+    {"cycle-ring", cycle_ring},
     {"delete-blank-lines", deblank},
     {"delete-global-mode", delgmode},
+    {"delete-kill-ring", clear_ring},
     {"delete-mode", delmode},
     {"delete-next-character", forwdel},
     {"delete-other-windows", onlywind},
     {"delete-previous-character", backdel},
+    {"delete-undos", undo_delete},
     {"delete-window", delwind},
     {"describe-bindings", desbind},
     {"describe-key", deskey},
@@ -52,13 +61,17 @@ const NamedCommand names[] = {
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
+    {"indent-region", indent_region},
     {"insert-space", insspace},
     {"insert-string", istring},
+    {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
+    {"list-undos", undo_list},
     {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
+    {"narrow-to-region", narrow},
     {"newline", newline},
     {"newline-and-indent", indent},
     {"next-line", forwline},
@@ -87,9 +100,14 @@ const NamedCommand names[] = {
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},
+    {"undent-region", undent_region},
+    {"undo", undo},
     {"universal-argument", unarg},
     {"update-screen", upscreen},
+    {"widen-from-region", widen},
     {"write-message", writemsg},
+    {"yank", yank},
+    {"yank-pop", yank_pop},
     {"", nullptr},
 };
 

@@ -15,7 +15,7 @@ std::string numbered_lines(int count) {
   return text;
 }
 
-TEST(Startup, FirstFileIsReadAndMainIsDeleted) {
+TEST(EditorStart, FirstFileIsReadAndMainIsDeleted) {
   std::string path = temp_file("thousand.txt", numbered_lines(1000));
   EditorHarness ed(HarnessOptions{.args = {path}});
   EXPECT_EQ(ed.message(), "[Read 1000 lines]");
@@ -27,7 +27,7 @@ TEST(Startup, FirstFileIsReadAndMainIsDeleted) {
   EXPECT_EQ(curwp->point_line, curbp->header);
 }
 
-TEST(Startup, OtherFilesWaitUntilShown) {
+TEST(EditorStart, OtherFilesWaitUntilShown) {
   std::string a = temp_file("a.txt", "alpha\n");
   std::string b = temp_file("b.txt", "beta\n");
   EditorHarness ed(HarnessOptions{.args = {a, b}});
@@ -38,7 +38,7 @@ TEST(Startup, OtherFilesWaitUntilShown) {
   EXPECT_TRUE(curbp->active);
 }
 
-TEST(Startup, MissingFileIsANewFile) {
+TEST(EditorStart, MissingFileIsANewFile) {
   EditorHarness ed(HarnessOptions{.args = {"/nonexistent/notes.txt"}});
   EXPECT_EQ(ed.message(), "[New file]");
   EXPECT_STREQ(curbp->name, "notes.txt");
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GotoCase{"PositionPastTheEnd", {"-g3", "-p20"}, "first\nsecond\nthird\n|", "[Bogus goto argument]"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(Startup, ViewOptionAppliesToTheFilesAfterIt) {
+TEST(EditorStart, ViewOptionAppliesToTheFilesAfterIt) {
   std::string a = temp_file("va.txt", "a\n");
   std::string b = temp_file("vb.txt", "b\n");
   std::string c = temp_file("vc.txt", "c\n");
@@ -82,12 +82,12 @@ TEST(Startup, ViewOptionAppliesToTheFilesAfterIt) {
   EXPECT_FALSE(bfind("vc.txt", FALSE, 0)->modes & MODE_VIEW);
 }
 
-TEST(Startup, RestrictedOption) {
+TEST(EditorStart, RestrictedOption) {
   EditorHarness ed(HarnessOptions{.args = {"-r"}});
   EXPECT_TRUE(restflag);
 }
 
-TEST(Startup, LongLinesAndNulBytesAreShownWhole) {
+TEST(EditorStart, LongLinesAndNulBytesAreShownWhole) {
   std::string line(100000, 'x');
   line[0] = '\0';
   line[1] = 'a';
