@@ -24,11 +24,6 @@ int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // The kill protocol: a deletion right after another one adds to the same entry.
-void start_kill() {
-  if (!(lastflag & CF_KILL)) next_kill();
-  thisflag |= CF_KILL;
-}
-
 int insert_newlines(int n) {
   while (n-- > 0) {
     int status = lnewline();
@@ -255,7 +250,7 @@ int twiddle(int f, int n) {
 
 int killtext(int f, int n) {
   if (in_view_mode()) return rdonly();
-  start_kill();
+  begin_kill();
   undo_insert(UNDO_CPOS, 0, 0);
   Line* lp = curwp->point_line;
   long chunk;
@@ -284,14 +279,14 @@ int killtext(int f, int n) {
 int forwdel(int f, int n) {
   if (in_view_mode()) return rdonly();
   if (n < 0) return backdel(f, opposite(n));
-  if (f) start_kill();
+  if (f) begin_kill();
   return ldelete(n, f);
 }
 
 int backdel(int f, int n) {
   if (in_view_mode()) return rdonly();
   if (n < 0) return forwdel(f, opposite(n));
-  if (f) start_kill();
+  if (f) begin_kill();
   undo_insert(UNDO_CPOS, 0, 0);
   int status = backchar(f, n);
   if (status != TRUE) return status;
