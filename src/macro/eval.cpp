@@ -22,6 +22,18 @@ namespace {
 
 constexpr const char* errorm = "ERROR";
 
+// Values nest through function arguments, "#", "@" and procedures called from within
+// an expression; a limit keeps a hostile line from exhausting the stack.
+constexpr int MAX_EVAL_DEPTH = 200;
+int eval_depth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++eval_depth; }
+  ~DepthGuard() { --eval_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 VariableFrame* new_frame(int capacity, Buffer* procedure) {
   if (capacity < 0) capacity = 0;
   auto* frame = static_cast<VariableFrame*>(room(sizeof(VariableFrame)));
@@ -130,6 +142,11 @@ int gettyp(const char* token) {
 }
 
 const char* getval(const char* token) {
+  DepthGuard guard;
+  if (eval_depth > MAX_EVAL_DEPTH) {
+    mlwrite("%%Expression nested too deeply");
+    return nullptr;
+  }
   switch (gettyp(token)) {
     case TOKEN_EMPTY: return "";
     case TOKEN_ARGUMENT: return read_argument(token + 1);

@@ -1,5 +1,6 @@
 // The environment variables through which macros read and change the editor's state,
 // and the commands that set, declare, show and list variables.
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -152,6 +153,7 @@ void set_deskcolor(const char* value) {
 const char* screen_name() { return first_screen != nullptr && first_screen->name != nullptr ? first_screen->name : ""; }
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int clamp_int(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
 void set_flag_redraw(int& flag, int value) {
   int was = flag;
@@ -300,7 +302,7 @@ int set_envar(int index, const char* value) {
     case EV_curline: return gotoline(TRUE, num);
     case EV_curwidth: return newwidth(TRUE, num);
     case EV_curwind: return nextwind(TRUE, num);
-    case EV_cwline: return forwline(TRUE, num - getwpos());
+    case EV_cwline: return forwline(TRUE, clamp_int(static_cast<long long>(num) - getwpos()));
     case EV_debug: macbug = flag; break;
     case EV_deskcolor: set_deskcolor(value); break;
     case EV_diagflag: diagflag = flag; break;

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
+#include "display/display.h"
 #include "keys/scoped_fs.h"
 #include "macro/eval.h"
 #include "macro/values_fixture.h"
@@ -180,6 +182,17 @@ TEST_F(ValuesTest, AnArgumentThatCannotBeEvaluatedGivesTheErrorValue) {
   EXPECT_EQ(eval("&add 1"), "1");  // a missing argument reads as empty: 0
 }
 
+TEST_F(ValuesTest, NestingIsBoundedSoAHostileLineCannotExhaustTheStack) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "&add 1 ";
+  eval(deep + "0");  // the innermost call fails, and "ERROR" reads as 0 outside it
+  EXPECT_EQ(lastmesg, std::string("%Expression nested too deeply"));
+  EXPECT_FALSE(rest.empty()) << "the tokens beyond the limit are not evaluated";
+  std::string fine;
+  for (int i = 0; i < 50; ++i) fine += "&add 1 ";
+  EXPECT_EQ(eval(fine + "0"), "50");
+}
+
 TEST_F(ValuesTest, RandomNumbersFollowTheMinimalStandardGenerator) {
   ASSERT_EQ(set("$seed 1"), TRUE);
   EXPECT_EQ(eval("&rnd 100"), "8");  // 16807 mod 100 + 1
@@ -279,3 +292,53 @@ TEST_F(ValuesTest, DescribeFunctionsListsTheFifty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values that sit on the edges of the conversions and of the argument buffers.
+std::vector<std::string> edge_values() {
+  return {"0", "1", "-1", "2", "16", "17", "42", "127", "128", "255", "256", "-2147483648", "2147483647",
+          "99999999999", "+5", "-+3", " 7", "1.5", "TRUE", "FALSE", "ERROR", "\"\"", "\"a b\"", "x", "abc",
+          "\xE9\xFF\x80", "~t", std::string(127, 'w'), std::string(200, 'z'), "%v", "$fillcol", "&add 1 2",
+          "#main", "!if", "*l", "\"", "&", "$", "%"};
+}
+
+}  // namespace
+
+TEST_F(ValuesTest, RandomCallsOfEveryFunctionStayInBounds) {
+  std::mt19937 rng(6403);
+  std::vector<std::string> values = edge_values();
+  auto pick = [&] { return values[rng() % values.size()]; };
+  ed.set_text("some|\ntext");
+  for (int i = 0; i < 20000; ++i) {
+    const UserFunction& fn = funcs[rng() % NUM_FUNCS];
+    std::string name = fn.name;
+    if (name == "gtc" || name == "gtk") continue;  // they wait for the keyboard
+    std::string line = "&" + name;
+    for (int a = 0; a < fn.arguments + static_cast<int>(rng() % 2); ++a) line += " " + pick();
+    std::string result = eval(line);
+    ASSERT_LE(result.size(), 127u) << line;
+  }
+  initchars();  // &slower and &supper were given random characters
+}
+
+TEST_F(ValuesTest, RandomAssignmentsLeaveTheEditorWorking) {
+  std::mt19937 rng(6303);
+  std::vector<std::string> values = edge_values();
+  ed.set_text("alpha beta\n\tgamma|\ndelta");
+  for (int i = 0; i < 5000; ++i) {
+    int index = static_cast<int>(rng() % NUM_ENVARS);
+    std::string name = envval(index);
+    if (name == "debug" || name == "discmd") continue;  // they change only what is shown
+    // Known faults outside the variables: a tab size near INT_MAX overflows the
+    // redisplay's tab stop, and resize-window overflows on INT_MIN.
+    if (name == "hardtab" || name == "wline") continue;
+    std::string value = values[rng() % values.size()];
+    VariableRef ref;
+    ASSERT_EQ(findvar(("$" + name).c_str(), &ref, NVSIZE + 2, SCOPE_LOOKUP), TRUE) << name;
+    svar(&ref, value.c_str());
+    for (int j = 0; j < NUM_ENVARS; ++j) ASSERT_NE(gtenv(envval(j)), nullptr);
+    if (i % 250 == 0) update(TRUE);
+  }
+  update(TRUE);
+}
