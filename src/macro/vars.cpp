@@ -73,27 +73,6 @@ int key_code(const char* value) {
   return stock(text);
 }
 
-// The region's text, at most 127 characters with line ends as CR; "ERROR" without one.
-const char* region_text() {
-  static char text[NVALUE];
-  Region region;
-  if (getregion(&region) != TRUE) return "ERROR";
-  Line* lp = region.line;
-  int offset = region.offset;
-  int len = 0;
-  for (long left = region.size; left > 0 && len < NVALUE - 1; --left) {
-    if (offset == lp->length()) {
-      text[len++] = '\r';
-      lp = lp->next;
-      offset = 0;
-    } else {
-      text[len++] = static_cast<char>(lp->at(offset++));
-    }
-  }
-  text[len] = '\0';
-  return text;
-}
-
 // The local time as ctime writes it, without its line end.
 const char* time_text() {
   static char text[32];
@@ -238,7 +217,10 @@ const char* gtenv(const char* name) {
     case EV_progname: return "LoomWriter";
     case EV_ram: return int_asc(static_cast<int>(envram / 1024));
     case EV_readhook: return hook_name(readhook);
-    case EV_region: return region_text();
+    case EV_region: {
+      static char text[NSTRING];
+      return getreg(text);
+    }
     case EV_replace: return rpat;
     case EV_rval: return rval;
     case EV_scrname: return screen_name();
