@@ -185,6 +185,7 @@ void editor_teardown() {
     if (bheadp == bp) break;  // refused: should not happen once no window shows it
   }
   curbp = nullptr;
+  varfree();
   kill_ring_reset();
   vtfree();
   keyinput_reset();

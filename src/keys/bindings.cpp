@@ -13,6 +13,7 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/procedure.h"
+#include "macro/eval.h"
 #include "macro/namedcmd.h"
 #include "text/buffer.h"
 #include "text/killring.h"
@@ -88,6 +89,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | '0', delwind},
     {CTLX | '1', onlywind},
     {CTLX | '2', splitwind},
+    {CTLX | 'A', setvar},
+    {CTLX | 'G', dispvar},
     {CTLX | 'M', setmod},
     {CTLX | 'O', nextwind},
     {CTLX | 'P', prevwind},

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
+#include "macro/eval.h"
 #include "macro/namedcmd.h"
 #include "text/killring.h"
 #include "text/line.h"
@@ -47,8 +48,11 @@ const NamedCommand names[] = {
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
     {"describe-bindings", desbind},
+    {"describe-functions", desfunc},
     {"describe-key", deskey},
+    {"describe-variables", desvars},
     {"detab-region", detab},
+    {"display", dispvar},
     {"end-of-file", gotoeob},
     {"end-of-line", gotoeol},
     {"entab-region", entab},
@@ -56,6 +60,7 @@ const NamedCommand names[] = {
     {"execute-named-command", namedcmd},
     {"exit-quill", quit},
     {"forward-character", forwchar},
+    {"global", global_var},
     {"goto-line", gotoline},
     {"goto-mark", gotomark},
     {"grow-window", enlargewind},
@@ -67,6 +72,7 @@ const NamedCommand names[] = {
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
     {"list-undos", undo_list},
+    {"local", local_var},
     {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
     {"move-window-down", mvdnwind},
@@ -94,6 +100,7 @@ const NamedCommand names[] = {
     {"save-window", savewnd},
     {"scroll-next-down", nextdown},
     {"scroll-next-up", nextup},
+    {"set", setvar},
     {"set-mark", setmark},
     {"shrink-window", shrinkwind},
     {"split-current-window", splitwind},

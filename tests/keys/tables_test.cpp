@@ -36,7 +36,7 @@ TEST(Names, SortedUniqueAndTerminated) {
 
 TEST(Names, FncmatchFindsExactNamesOnly) {
   for (int i = 0; i < numfunc; ++i) EXPECT_EQ(fncmatch(names[i].name), names[i].function) << names[i].name;
-  for (const char* miss : {"", "set", "goto", "next-line-", "abort", "zzz", "Abort-command"})
+  for (const char* miss : {"", "se", "goto", "next-line-", "abort", "zzz", "Abort-command"})
     EXPECT_EQ(fncmatch(miss), nullptr) << miss;
   EXPECT_EQ(fncmatch(nullptr), nullptr);
 }
