@@ -20,7 +20,10 @@ bool is_control(int c) { return c < 0x20 || c == 0x7F; }
 // The width rule; the goal-column walk leaves out the high-bit widening.
 int next_column(int c, int col, bool widen_high) {
   c &= 0xFF;
-  if (c == '\t' && tabsize > 0) return col - col % tabsize + tabsize;
+  if (c == '\t' && tabsize > 0) {
+    long long stop = static_cast<long long>(col) - col % tabsize + tabsize;
+    return stop > INT_MAX ? INT_MAX : static_cast<int>(stop);
+  }
   ++col;
   if (widen_high && (c & 0x80)) {
     col += 2;

@@ -486,8 +486,12 @@ void vtputc(int c) {
   c &= 0xFF;
   if (c == '\t' && tabsize > 0) {
     int stop = char_width('\t', vtcol + taboff) - taboff;
+    // Only the spaces that land on the row are rendered one by one; the rest of a wide
+    // tab is counted at once, so a huge tab size costs no more than a narrow one.
+    if (vtcol < 0) vtcol = std::min(stop - 1, 0);
     do vtputc(' ');
-    while (vtcol < stop);
+    while (vtcol < stop && vtcol <= row_width());
+    if (vtcol < stop) vtcol = stop;
     return;
   }
   int width = row_width();

@@ -3,6 +3,8 @@
 // screen's first window.
 #include "windows/wincmds.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "commands/motion.h"
@@ -284,9 +286,9 @@ int shrinkwind(int f, int n) {
 
 int resize(int f, int n) {
   if (!f) return TRUE;
-  int change = n - curwp->text_rows;
+  long long change = static_cast<long long>(n) - curwp->text_rows;
   if (change == 0) return TRUE;
-  return enlargewind(TRUE, change);
+  return enlargewind(TRUE, static_cast<int>(std::clamp<long long>(change, -INT_MAX, INT_MAX)));
 }
 
 int nextup(int f, int n) {

@@ -122,3 +122,20 @@ TEST(LineRendering, ColumnsLeftOfTheRowAreCountedNotStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab size near the largest integer neither overflows the column arithmetic nor
+// renders its billions of spaces one by one.
+TEST(LineRendering, AHugeTabSizeEndsTheRowAtOnce) {
+  EditorHarness ed;
+  tabsize = 2147483000;
+  EditorHarness::set_text("ab\tcd\tef\n\tx");
+  redraw(ed);
+  EXPECT_EQ(ed.row(0), padded("ab", 79) + "$") << ed.rows_text();
+  EXPECT_EQ(ed.row(1), padded("", 79) + "$");
+  ed.type("\x05");  // end of the line: the cursor column saturates instead of wrapping
+  EXPECT_GE(curwp->first_col, 0);
+}
+
+}  // namespace
