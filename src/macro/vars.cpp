@@ -83,18 +83,6 @@ const char* time_text() {
   return text;
 }
 
-// Replaces the text of the point line: the old text goes to the kill ring with its line
-// end, the new text and a line end take its place, and the point returns to that line.
-int replace_line(const char* text) {
-  curwp->point_offset = 0;
-  int status = killtext(TRUE, 1);
-  if (status != TRUE) return status;
-  if ((status = linstr(text)) != TRUE) return status;
-  status = lnewline();
-  backline(TRUE, 1);
-  return status;
-}
-
 int curchar_value() {
   Line* lp = curwp->point_line;
   return curwp->point_offset >= lp->length() ? '\r' : lp->at(curwp->point_offset);
@@ -319,7 +307,7 @@ int set_envar(int index, const char* value) {
     case EV_isterm: isterm = key_code(value); break;
     case EV_lastkey: lastkey = num; break;
     case EV_lastmesg: copy_field(lastmesg, value); break;
-    case EV_line: return replace_line(value);
+    case EV_line: return putctext(value);
     case EV_lterm: copy_field(lterm, value); break;
     case EV_mmove: mouse_move = clamp(num, 0, 2); break;
     case EV_modeflag:

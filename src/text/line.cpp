@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/motion.h"
+#include "commands/textentry.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
@@ -413,3 +414,15 @@ int addline(Buffer* bp, const char* s, int len) {
 }
 
 int addline(Buffer* bp, const char* s) { return addline(bp, s, static_cast<int>(std::strlen(s))); }
+
+// Replaces the text of the point line: the old text goes to the kill ring with its line
+// end, the new text and a line end take its place, and the point returns to that line.
+int putctext(const char* s) {
+  curwp->point_offset = 0;
+  int status = killtext(TRUE, 1);
+  if (status != TRUE) return status;
+  if ((status = linstr(s)) != TRUE) return status;
+  status = lnewline();
+  backline(TRUE, 1);
+  return status;
+}
