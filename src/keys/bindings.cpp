@@ -195,12 +195,7 @@ int execkey(const KeyBinding* kp, int f, int n) {
     if (kp->target.command != nullproc) undo_insert(UNDO_CMND, 0, 0);
     return kp->target.command(f, n);
   }
-  if (kp->kind == BIND_PROCEDURE) {
-    int status = TRUE;
-    while (n-- > 0 && (status = dobuf(kp->target.procedure)) == TRUE) {
-    }
-    return status;
-  }
+  if (kp->kind == BIND_PROCEDURE) return dobuf_times(kp->target.procedure, n);
   return TRUE;
 }
 

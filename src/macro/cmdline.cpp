@@ -43,11 +43,7 @@ bool is_command_name(const char* raw, const char* value) {
 // Runs the line's command or procedure with the line as the source of its answers.
 int run_named(const char* name, int f, int n) {
   if (CommandFunction fn = fncmatch(name)) return fn(f, n);
-  Buffer* bp = find_procedure(name);
-  int status = TRUE;
-  while (n-- > 0 && (status = dobuf(bp)) == TRUE) {
-  }
-  return status;
+  return dobuf_times(find_procedure(name), n);
 }
 
 }  // namespace

@@ -218,6 +218,17 @@ bool abort_typed() {
   return false;
 }
 
+// Counts one step (a line, or the start of a run) and now and then looks for the abort
+// key; true once it was typed.
+bool abort_step() {
+  if (!aborting && ++lines_since_check >= ABORT_CHECK_LINES) {
+    lines_since_check = 0;
+    aborting = abort_typed();
+    return aborting;
+  }
+  return false;
+}
+
 // The point of every window of this screen that shows bp goes to line `number`.
 void mark_failure(Buffer* bp, int number) {
   Line* lp = nth_line(bp, number);
@@ -346,13 +357,9 @@ int run_directive(Run& r, int dirnum, const char* eline, bool& done) {
 int run_lines(Run& r) {
   for (r.lp = r.script.first(); r.lp != r.script.header && !eexitflag; r.lp = r.lp->next) {
     if (aborting) return ABORT;
-    if (++lines_since_check >= ABORT_CHECK_LINES) {
-      lines_since_check = 0;
-      if (abort_typed()) {
-        aborting = true;
-        report("[Macro aborted]", r.bp, line_number_in(r.script, r.lp));
-        return ABORT;
-      }
+    if (abort_step()) {
+      report("[Macro aborted]", r.bp, line_number_in(r.script, r.lp));
+      return ABORT;
     }
     const char* eline = skip_blanks(r.lp->text());
     if (*eline == '\0' || *eline == ';') continue;
@@ -439,14 +446,6 @@ int execute_buffer(Buffer* bp) {
   return run_lines(r);
 }
 
-// Runs a buffer n times, stopping at the first status other than TRUE.
-int run_times(Buffer* bp, int n) {
-  int status = TRUE;
-  while (n-- > 0 && (status = dobuf(bp)) == TRUE) {
-  }
-  return status;
-}
-
 }  // namespace
 
 bool with_cmd_suffix(char* dest, const char* name) {
@@ -517,12 +516,24 @@ struct RunScope {
 
 }  // namespace
 
+int dobuf_times(Buffer* bp, int n) {
+  int status = TRUE;
+  for (; n > 0 && status == TRUE; --n) status = dobuf(bp);
+  return status;
+}
+
 int dobuf(Buffer* bp) {
   if (nesting >= MAX_NESTING) {
     report("%%Procedures nested too deeply", bp, 1);
     return FALSE;
   }
   RunScope scope(bp);
+  // A procedure run again and again, even an empty one, stops for the abort key too.
+  if (aborting) return ABORT;
+  if (abort_step()) {
+    report("[Macro aborted]", bp, 1);
+    return ABORT;
+  }
   return execute_buffer(bp);
 }
 
@@ -722,13 +733,13 @@ int execproc(int f, int n) {
     mlwrite("No such procedure");
     return FALSE;
   }
-  return run_times(bp, n);
+  return dobuf_times(bp, n);
 }
 
 int execbuf(int f, int n) {
   Buffer* bp = getcbuf("Execute buffer: ", curbp->name, FALSE);
   if (bp == nullptr) return ABORT;
-  return run_times(bp, n);
+  return dobuf_times(bp, n);
 }
 
 int execfile(int f, int n) {
@@ -746,7 +757,6 @@ int execfile(int f, int n) {
   }
   char path[NFILEN];
   copy_field(path, fspec);  // a nested lookup reuses flook's buffer
-  while (n-- > 0 && (status = dofile(path)) == TRUE) {
-  }
+  for (status = TRUE; n > 0 && status == TRUE; --n) status = dofile(path);
   return status;
 }

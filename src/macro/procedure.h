@@ -27,6 +27,9 @@ void freewhile(WhileBlock* wp);
 // Runs the buffer's text: TRUE, the status of the failing line, or FALSE for an error
 // of the interpreter itself.
 int dobuf(Buffer* bp);
+// Runs the buffer n times, stopping at the first status other than TRUE; n of 0 or less
+// runs it not at all.
+int dobuf_times(Buffer* bp, int n);
 int dofile(const char* fname);  // runs a command file
 int startup(const char* sfname);  // a startup file ("" for ".quillrc"); TRUE when absent
 

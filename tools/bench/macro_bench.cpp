@@ -1,0 +1,164 @@
+// What the macro interpreter costs: a procedure counting to one million in a !while
+// loop, and one building a 100,000-line buffer with insert-string and newline, run
+// in-process on a terminal that draws nothing. Beside them the same loops in Vim script
+// (vim -u NONE -es), timed in the same run when vim is installed.
+//
+//   quill_bench_macro [iterations] [lines]     (defaults 1000000 and 100000)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "macro/eval.h"
+#include "macro/procedure.h"
+#include "platform/keyinput.h"
+#include "platform/terminal.h"
+#include "text/buffer.h"
+#include "text/chartab.h"
+#include "text/line.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A terminal of 80x24 that shows nothing and is never asked for a key.
+int null_open() {
+  term.last_row = term.max_row = 23;
+  term.ncol = term.max_col = 80;
+  return 0;
+}
+void null_void() {}
+int null_int() { return 0; }
+void null_int_arg(int) {}
+void null_move(int, int) {}
+int null_name(const char*) { return 0; }
+int null_getc() { return abortc; }
+
+void start_editor() {
+  reset_globals();
+  keyinput_reset();
+  term = Terminal{};
+  term.op_open = null_open;
+  term.op_close = term.op_keypad_on = term.op_keypad_off = null_void;
+  term.op_getc = null_getc;
+  term.op_putc = null_int_arg;
+  term.op_flush = null_int;
+  term.op_move = null_move;
+  term.op_erase_eol = term.op_erase_page = term.op_erase_page_alt = term.op_beep = null_void;
+  term.op_reverse = term.op_set_fore = term.op_set_back = null_int_arg;
+  term.op_resolution = null_name;
+  vtinit();
+  edinit("main");
+  varinit();
+  initchars();
+}
+
+// Seconds one run of the lines as a procedure takes, and its status.
+double time_procedure(const std::vector<std::string>& lines, int& status) {
+  Buffer* bp = bfind("[bench]", TRUE, BUF_INVISIBLE);
+  bclear(bp);
+  for (const std::string& l : lines) addline(bp, l.c_str());
+  auto start = Clock::now();
+  status = dobuf(bp);
+  return seconds_since(start);
+}
+
+int buffer_lines(Buffer* bp) {
+  int n = 0;
+  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) ++n;
+  return n;
+}
+
+// Seconds vim takes to run the script as Ex commands, start-up included; negative when
+// vim cannot be run.
+double time_vim(const std::string& script) {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("quill-bench-" + std::to_string(getpid()) + ".vim");
+  std::ofstream(file) << script << "qa!\n";
+  std::string source = file.string();
+  std::vector<std::string> args = {"vim", "-u", "NONE", "-i", "NONE", "-N", "-es", "-S", source};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  auto start = Clock::now();
+  pid_t pid;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int failed = posix_spawnp(&pid, "vim", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int wstatus = 0;
+  if (failed == 0) waitpid(pid, &wstatus, 0);
+  double elapsed = seconds_since(start);
+  std::filesystem::remove(file);
+  if (failed != 0 || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return -1;
+  return elapsed;
+}
+
+bool vim_available() {
+  if (time_vim("") >= 0) return true;
+  if (geteuid() != 0) return false;
+  std::printf("vim is missing: installing it with apt-get\n");
+  if (std::system("apt-get install -y -qq vim-tiny >/dev/null 2>&1 || apt-get install -y -qq vim >/dev/null 2>&1") != 0) return false;
+  return time_vim("") >= 0;
+}
+
+void row(const char* what, double quill, double vim) {
+  if (vim >= 0)
+    std::printf("%-44s %9.3f s %9.3f s %7.2fx\n", what, quill, vim, vim / quill);
+  else
+    std::printf("%-44s %9.3f s %11s\n", what, quill, "-");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long iterations = argc > 1 ? std::atol(argv[1]) : 1000000;
+  long lines = argc > 2 ? std::atol(argv[2]) : 100000;
+  std::string count = std::to_string(iterations);
+  std::string total = std::to_string(lines);
+
+  start_editor();
+  int status = FALSE;
+  double loop = time_procedure({"set %i 0", "!while &les %i " + count, "  set %i &add %i 1", "!endwhile"}, status);
+  if (status != TRUE || std::string(getval("%i")) != count) {
+    std::printf("the counting loop failed (status %d, %%i = %s)\n", status, getval("%i"));
+    return 1;
+  }
+  double build = time_procedure({"set %i 0", "!while &les %i " + total, "  insert-string \"line of text\"", "  newline",
+                                 "  set %i &add %i 1", "!endwhile"},
+                                status);
+  if (status != TRUE || buffer_lines(curbp) != lines + 1) {
+    std::printf("building the buffer failed (status %d, %d lines)\n", status, buffer_lines(curbp));
+    return 1;
+  }
+
+  double vim_loop = -1, vim_build = -1, vim_start = -1;
+  if (vim_available()) {
+    vim_start = time_vim("");
+    vim_loop = time_vim("let i = 0\nwhile i < " + count + "\n  let i += 1\nendwhile\n");
+    vim_build = time_vim("let i = 0\nwhile i < " + total + "\n  call append(line('$'), 'line of text')\n  let i += 1\nendwhile\n");
+  }
+
+  std::printf("%-44s %11s %11s %8s\n", "", "quill", "vim -es", "ratio");
+  row(("!while " + count + " times: set %i &add %i 1").c_str(), loop, vim_loop);
+  row(("build " + total + " lines: insert-string, newline").c_str(), build, vim_build);
+  if (vim_start >= 0) std::printf("(vim times include its start-up, %.3f s alone)\n", vim_start);
+  else std::printf("(vim not available: its column is skipped)\n");
+  return 0;
+}
