@@ -154,6 +154,13 @@ TEST_F(CommandLine, StringArgumentsAnswerPrompts) {
   EXPECT_EQ(EditorHarness::buffer_text(), "hello worlda\tb~");
 }
 
+TEST_F(CommandLine, ConsecutiveLinesCombineAsKeystrokesDo) {
+  EditorHarness::set_text("|ab\ncd");
+  // The second kill appends to the first, so the yank brings back both.
+  EXPECT_EQ(run({"kill-to-end-of-line", "kill-to-end-of-line", "yank"}), TRUE);
+  EXPECT_EQ(EditorHarness::text_with_point(), "ab\n|cd");
+}
+
 TEST_F(CommandLine, StateIsPutBackAfterALine) {
   execstr = "outer rest";
   const char* saved = execstr;
