@@ -13,6 +13,7 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/procedure.h"
+#include "macro/cmdline.h"
 #include "macro/eval.h"
 #include "macro/namedcmd.h"
 #include "text/buffer.h"
@@ -99,14 +100,18 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'Y', cycle_ring},
     {CTLX | 'Z', enlargewind},
     // meta keys
+    {META | CTRL | 'E', execproc},
     {META | CTRL | 'G', gotomark},
     {META | CTRL | 'K', unbindkey},
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
+    {META | CTRL | 'S', execfile},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'U', undo_delete},
+    {META | CTRL | 'X', execcmd},
     {META | CTRL | 'Y', clear_ring},
     {META | CTRL | 'Z', nextup},
+    {META | CTRL | '\\', execfile},
     {META | ' ', setmark},
     {META | '?', help},
     {META | '!', reposition},

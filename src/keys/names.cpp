@@ -10,7 +10,9 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
+#include "macro/cmdline.h"
 #include "macro/namedcmd.h"
+#include "macro/procedure.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -57,7 +59,11 @@ const NamedCommand names[] = {
     {"end-of-line", gotoeol},
     {"entab-region", entab},
     {"exchange-point-and-mark", swapmark},
+    {"execute-buffer", execbuf},
+    {"execute-command-line", execcmd},
+    {"execute-file", execfile},
     {"execute-named-command", namedcmd},
+    {"execute-procedure", execproc},
     {"exit-quill", quit},
     {"forward-character", forwchar},
     {"global", global_var},
@@ -97,13 +103,16 @@ const NamedCommand names[] = {
     {"remove-mark", remmark},
     {"resize-window", resize},
     {"restore-window", restwnd},
+    {"run", execproc},
     {"save-window", savewnd},
     {"scroll-next-down", nextdown},
     {"scroll-next-up", nextup},
     {"set", setvar},
     {"set-mark", setmark},
     {"shrink-window", shrinkwind},
+    {"source", execfile},
     {"split-current-window", splitwind},
+    {"store-procedure", storeproc},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},

@@ -44,7 +44,7 @@ TEST(SetKey, UnknownNameLeavesTheBindingAlone) {
   EditorHarness ed;
   KeyBinding hook = cmdhook;
   const std::string too_long(300, 'x');
-  for (const char* name : {"no-such-thing", "[tidy]", "set", too_long.c_str()}) {
+  for (const char* name : {"no-such-thing", "[tidy]", "sett", too_long.c_str()}) {
     lastmesg[0] = '\0';
     EXPECT_EQ(set_key(&hook, name), FALSE) << name;
     EXPECT_STREQ(lastmesg, "[No such function]");

@@ -13,6 +13,7 @@
 #include "command_keys.h"
 #include "core/globals.h"
 #include "support/editor_harness.h"
+#include "text/undo.h"
 #include "text_fixture.h"
 
 using namespace keys;
@@ -89,13 +90,16 @@ TEST_P(UndoRandom, MatchesAStringModel) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   Model m;
   resync(m);
-  std::vector<std::string> before;  // the whole text before each command group
+  // The whole text when each command boundary was written, newest last. A key bound to a
+  // command writes a boundary unless the newest record is one already; self-inserted
+  // characters write none and so join the group of the command before them.
+  std::vector<std::string> before;
   bool appending = false;           // the last command was a kill
 
   for (int step = 0; step < 1500; ++step) {
     m.point = point_index();
     std::string was = m.whole();
-    int records = curbp->undo_count;
+    bool boundary_on_top = curbp->undo_list != nullptr && curbp->undo_list->kind == UNDO_CMND;
     int op = pick(100);
     std::string keys, what;
     bool kill = false, undoing = false;
@@ -158,17 +162,16 @@ TEST_P(UndoRandom, MatchesAStringModel) {
     } else {
       keys = UNDO, what = "undo", undoing = true;
     }
+    if (what != "type" && !boundary_on_top) before.push_back(was);
     ed.type(keys);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
     ASSERT_TRUE(text_test::ring_sound());
     if (undoing) {
-      if (!before.empty()) {
-        ASSERT_EQ(whole_text(), before.back());
-        before.pop_back();
-      }
+      // Undo takes the boundary on top and everything down to the next boundary.
+      if (!before.empty()) before.pop_back();
+      if (!before.empty()) ASSERT_EQ(whole_text(), before.back());
       resync(m);  // with no history known the undo may have gone anywhere
     } else {
-      if (curbp->undo_count > records) before.push_back(was);
       ASSERT_EQ(whole_text(), m.whole());
       ASSERT_EQ(ring_text(), m.text);
     }
