@@ -17,20 +17,22 @@ int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
 bool is_control(int c) { return c < 0x20 || c == 0x7F; }
 
-// The width rule; the goal-column walk leaves out the high-bit widening.
+// The width rule; the goal-column walk leaves out the high-bit widening. Columns
+// saturate at the largest int, which only a huge tab size can reach.
 int next_column(int c, int col, bool widen_high) {
   c &= 0xFF;
+  long long next = col;
   if (c == '\t' && tabsize > 0) {
-    long long stop = static_cast<long long>(col) - col % tabsize + tabsize;
-    return stop > INT_MAX ? INT_MAX : static_cast<int>(stop);
+    next = next - col % tabsize + tabsize;
+  } else {
+    ++next;
+    if (widen_high && (c & 0x80)) {
+      next += 2;
+      c &= 0x7F;
+    }
+    if (is_control(c)) ++next;
   }
-  ++col;
-  if (widen_high && (c & 0x80)) {
-    col += 2;
-    c &= 0x7F;
-  }
-  if (is_control(c)) ++col;
-  return col;
+  return next > INT_MAX ? INT_MAX : static_cast<int>(next);
 }
 
 // Display column of offset pos in lp; with indent_only the sum stops at the first
