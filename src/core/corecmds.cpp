@@ -2,6 +2,7 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -23,6 +24,25 @@ int quit(int f, int n) {
   }
   progexit(f ? n : 0);
   mlerase();
+  return TRUE;
+}
+
+// Saves every changed visible buffer, then leaves as exit-quill does.
+int quickexit(int f, int n) {
+  Buffer* oldcb = curbp;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+    if (!(bp->flags & BUF_CHANGED) || (bp->flags & BUF_INVISIBLE)) continue;
+    curbp = bp;
+    // The message stays on its line: a line feed written there would scroll the terminal.
+    mlwrite("[Saving %s]", bp->file_name);
+    int status = filesave(f, n);
+    if (status != TRUE) {
+      curbp = oldcb;
+      return status;
+    }
+  }
+  curbp = oldcb;
+  quit(f, n);
   return TRUE;
 }
 

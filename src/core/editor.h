@@ -13,6 +13,7 @@ int progexit(int status);
 
 // Commands of the editor core.
 int quit(int f, int n);      // exit-quill
+int quickexit(int f, int n); // quick-exit
 int ctrlg(int f, int n);     // abort-command
 int meta(int f, int n);      // meta-prefix
 int cex(int f, int n);       // ctlx-prefix

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
@@ -145,6 +146,15 @@ int overwrite(int c, int& n) {
   return status;
 }
 
+// ASAVE mode saves the buffer after every gasave typed characters; the save's own
+// status is not the typing's.
+void autosave() {
+  if (!(curbp->modes & MODE_ASAVE) || --gacount > 0) return;
+  upscreen(FALSE, 0);
+  filesave(FALSE, 0);
+  gacount = gasave;
+}
+
 int self_insert(int c, int n) {
   if (c == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && n >= 0 && getccol(FALSE) > fillcol &&
       !(curbp->modes & MODE_VIEW))
@@ -164,6 +174,7 @@ int self_insert(int c, int n) {
   int status = TRUE;
   if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
   if (n > 0 && status == TRUE) status = linsert(n, c);
+  autosave();
   lastflag = thisflag;
   return status;
 }

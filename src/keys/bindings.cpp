@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "commands/buffercmds.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
@@ -10,6 +11,7 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/procedure.h"
@@ -68,19 +70,28 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | '^', quote},
     {CTRL | '_', undo},
     // ^X keys
+    {CTLX | CTRL | 'A', fileapp},
+    {CTLX | CTRL | 'B', listbuffers},
     {CTLX | CTRL | 'C', quit},
     {CTLX | CTRL | 'D', detab},
     {CTLX | CTRL | 'E', entab},
+    {CTLX | CTRL | 'F', filefind},
+    {CTLX | CTRL | 'I', insfile},
     {CTLX | CTRL | 'K', macrotokey},
     {CTLX | CTRL | 'L', lowerregion},
     {CTLX | CTRL | 'M', delmode},
     {CTLX | CTRL | 'N', mvdnwind},
     {CTLX | CTRL | 'O', deblank},
     {CTLX | CTRL | 'P', mvupwind},
+    {CTLX | CTRL | 'R', fileread},
+    {CTLX | CTRL | 'S', filesave},
     {CTLX | CTRL | 'T', trim},
     {CTLX | CTRL | 'U', upperregion},
+    {CTLX | CTRL | 'V', viewfile},
+    {CTLX | CTRL | 'W', filewrite},
     {CTLX | CTRL | 'X', swapmark},
     {CTLX | CTRL | 'Z', shrinkwind},
+    {CTLX | CTRL | '\\', filesave},
     {CTLX | '?', deskey},
     {CTLX | '=', showcpos},
     {CTLX | '<', narrow},
@@ -91,12 +102,16 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | '1', onlywind},
     {CTLX | '2', splitwind},
     {CTLX | 'A', setvar},
+    {CTLX | 'B', usebuffer},
     {CTLX | 'G', dispvar},
+    {CTLX | 'K', killbuffer},
     {CTLX | 'M', setmod},
+    {CTLX | 'N', filename},
     {CTLX | 'O', nextwind},
     {CTLX | 'P', prevwind},
     {CTLX | 'U', undo_list},
     {CTLX | 'W', resize},
+    {CTLX | 'X', nextbuffer},
     {CTLX | 'Y', cycle_ring},
     {CTLX | 'Z', enlargewind},
     // meta keys
@@ -105,6 +120,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | CTRL | 'K', unbindkey},
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
+    {META | CTRL | 'N', namebuffer},
     {META | CTRL | 'S', execfile},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'U', undo_delete},
@@ -120,6 +136,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | '.', setmark},
     {META | '>', gotoeob},
     {META | '<', gotobob},
+    {META | '~', unmark},
     {META | 'A', apro},
     {META | 'G', gotoline},
     {META | 'K', bindtokey},
@@ -130,6 +147,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'W', copyregion},
     {META | 'X', namedcmd},
     {META | 'Y', yank_pop},
+    {META | 'Z', quickexit},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

@@ -1,12 +1,14 @@
 // The table of named commands and the halving search over sorted name tables.
 #include <cstring>
 
+#include "commands/buffercmds.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
+#include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
@@ -23,6 +25,7 @@ const NamedCommand names[] = {
     {"abort-command", ctrlg},
     {"add-global-mode", setgmode},
     {"add-mode", setmod},
+    {"append-file", fileapp},
     {"apropos", apro},
     {"backward-character", backchar},
     {"beginning-of-file", gotobob},
@@ -31,6 +34,7 @@ const NamedCommand names[] = {
     {"buffer-position", showcpos},
     {"case-region-lower", lowerregion},
     {"case-region-upper", upperregion},
+    {"change-file-name", filename},
     {"change-screen-column", new_col_org},
     {"change-screen-row", new_row_org},
     {"change-screen-size", newsize},
@@ -41,6 +45,7 @@ const NamedCommand names[] = {
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
     {"delete-blank-lines", deblank},
+    {"delete-buffer", killbuffer},
     {"delete-global-mode", delgmode},
     {"delete-kill-ring", clear_ring},
     {"delete-mode", delmode},
@@ -65,6 +70,7 @@ const NamedCommand names[] = {
     {"execute-named-command", namedcmd},
     {"execute-procedure", execproc},
     {"exit-quill", quit},
+    {"find-file", filefind},
     {"forward-character", forwchar},
     {"global", global_var},
     {"goto-line", gotoline},
@@ -73,19 +79,23 @@ const NamedCommand names[] = {
     {"handle-tab", tab},
     {"help", help},
     {"indent-region", indent_region},
+    {"insert-file", insfile},
     {"insert-space", insspace},
     {"insert-string", istring},
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
+    {"list-buffers", listbuffers},
     {"list-undos", undo_list},
     {"local", local_var},
     {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
+    {"name-buffer", namebuffer},
     {"narrow-to-region", narrow},
     {"newline", newline},
     {"newline-and-indent", indent},
+    {"next-buffer", nextbuffer},
     {"next-line", forwline},
     {"next-page", forwpage},
     {"next-paragraph", gotoeop},
@@ -93,22 +103,28 @@ const NamedCommand names[] = {
     {"nop", nullproc},
     {"open-line", openline},
     {"overwrite-string", ovstring},
+    {"pop-buffer", popbuffer},
     {"previous-line", backline},
     {"previous-page", backpage},
     {"previous-paragraph", gotobop},
     {"previous-window", prevwind},
     {"print", writemsg},
+    {"quick-exit", quickexit},
     {"quote-character", quote},
+    {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
     {"resize-window", resize},
     {"restore-window", restwnd},
     {"run", execproc},
+    {"save-file", filesave},
     {"save-window", savewnd},
     {"scroll-next-down", nextdown},
     {"scroll-next-up", nextup},
+    {"select-buffer", usebuffer},
     {"set", setvar},
     {"set-mark", setmark},
+    {"show-files", showfiles},
     {"shrink-window", shrinkwind},
     {"source", execfile},
     {"split-current-window", splitwind},
@@ -119,8 +135,11 @@ const NamedCommand names[] = {
     {"undent-region", undent_region},
     {"undo", undo},
     {"universal-argument", unarg},
+    {"unmark-buffer", unmark},
     {"update-screen", upscreen},
+    {"view-file", viewfile},
     {"widen-from-region", widen},
+    {"write-file", filewrite},
     {"write-message", writemsg},
     {"yank", yank},
     {"yank-pop", yank_pop},

@@ -165,7 +165,7 @@ TEST_F(Completion, QuestionMarkListsEverythingWhenNothingIsTyped) {
 TEST_F(Completion, PoppedUpListGivesTheKeyBackToThePrompt) {
   popflag = TRUE;
   ed.type(ASK_COMMAND + "next- ");
-  EXPECT_EQ(ed.row(0).substr(0, 9), "next-line") << ed.rows_text();
+  EXPECT_EQ(ed.row(0).substr(0, 11), "next-buffer") << ed.rows_text();
   ed.type("l");  // ends the pop-up and is typed into the answer
   EXPECT_EQ(ed.message(), ": name next-l");
   ed.type(" ");
