@@ -210,11 +210,8 @@ int help(int f, int n) {
   if (bp != nullptr) {
     swbuffer(bp);
   } else {
-    bp = bfind(pathname[1], TRUE, 0);
-    if (bp == nullptr) return FALSE;
-    copy_field(bp->file_name, fname);
-    swbuffer(bp);
-    if (readin(fname, FALSE) != TRUE) return FALSE;
+    if (getfile(fname, FALSE) != TRUE) return FALSE;
+    bp = curbp;
   }
   bp->modes |= MODE_VIEW;
   bp->flags |= BUF_INVISIBLE;
