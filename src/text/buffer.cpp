@@ -1,6 +1,7 @@
 #include "text/buffer.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/bounded.h"
@@ -153,6 +154,9 @@ int zotbuf(Buffer* bp) {
   Buffer** link = &bheadp;
   while (*link != nullptr && *link != bp) link = &(*link)->next;
   if (*link == bp) *link = bp->next;
+  // The list buffers are made again when next needed.
+  for (Buffer** list : {&blistp, &slistp, &ulistp})
+    if (*list == bp) *list = nullptr;
   release(bp);
   return TRUE;
 }
@@ -307,6 +311,8 @@ std::string list_line(const Buffer* bp) {
 }  // namespace
 
 int makelist(int iflag) {
+  if (blistp == nullptr) blistp = bfind("[Buffers]", TRUE, BUF_INVISIBLE);
+  if (blistp == nullptr) return FALSE;
   blistp->flags &= ~BUF_CHANGED;
   int status = bclear(blistp);
   if (status != TRUE) return status;

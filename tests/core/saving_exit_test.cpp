@@ -53,3 +53,20 @@ TEST(AutoSave, SavesAfterTheCountOfTypedCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The internal list buffers can be deleted by name; their lists are made again.
+TEST(ListBuffers, DeletedListBuffersAreMadeAgain) {
+  EditorHarness ed;
+  popflag = FALSE;
+  ed.type("\x18k[Buffers]\r");
+  ed.type("\x18k[Undos]\r");
+  EXPECT_EQ(bfind("[Buffers]", FALSE, 0), nullptr);
+  ed.type("\x18\x02");  // list-buffers
+  EXPECT_NE(bfind("[Buffers]", FALSE, 0), nullptr);
+  ed.type("\x18u");     // list-undos
+  EXPECT_NE(bfind("[Undos]", FALSE, 0), nullptr);
+}
+
+}  // namespace
