@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t BLOCK = 64 * 1024;
+constexpr std::size_t BLOCK = FBLOCK;
 
 struct Reader {
   std::FILE* ffp = nullptr;
@@ -27,6 +27,7 @@ struct Reader {
   int flen = 0;           // its capacity
   bool eof_pending = false;
   char block[BLOCK];      // bytes read from the file, not yet handed out
+  const char* text = nullptr;  // the line last read: in the block or in fline
   std::size_t pos = 0;
   std::size_t end = 0;
 };
@@ -94,6 +95,7 @@ int close_writer() {
 }
 
 void drop_line_buffer() {
+  if (reader.text == reader.fline) reader.text = nullptr;
   release(reader.fline);
   reader.fline = nullptr;
   reader.flen = 0;
@@ -140,6 +142,23 @@ int ffgetline(int* nbytes) {
     reader.flen = FLINE_START;
   }
 
+  // Most lines lie whole in the block: they are handed out where they are, terminated in
+  // place of their line end, without a copy. Only a line that crosses the end of the
+  // block is gathered in the line buffer.
+  if (reader.pos < reader.end) {
+    char* from = reader.block + reader.pos;
+    const void* lf = std::memchr(from, '\n', reader.end - reader.pos);
+    if (lf != nullptr) {
+      long take = static_cast<const char*>(lf) - from;
+      reader.pos += static_cast<std::size_t>(take) + 1;
+      while (take > 0 && from[take - 1] == '\r') --take;
+      from[take] = '\0';
+      reader.text = from;
+      *nbytes = static_cast<int>(take);
+      return FIO_OK;
+    }
+  }
+
   long stored = 0;
   bool got_lf = false;
   while (!got_lf) {
@@ -173,11 +192,12 @@ int ffgetline(int* nbytes) {
     reader.eof_pending = true;
   }
   reader.fline[length] = '\0';
+  reader.text = reader.fline;
   *nbytes = static_cast<int>(length);
   return FIO_OK;
 }
 
-const char* fline() { return reader.fline != nullptr ? reader.fline : ""; }
+const char* fline() { return reader.text != nullptr ? reader.text : ""; }
 
 int flinesize() { return reader.flen; }
 

@@ -4,11 +4,14 @@
 enum FioStatus { FIO_OK = 0, FIO_NOFILE, FIO_EOF, FIO_ERROR, FIO_NOMEM };
 
 inline constexpr int FLINE_START = 128;  // the line buffer's size between long lines
+inline constexpr int FBLOCK = 64 * 1024;  // bytes read from a file at once
 
 int ffropen(const char* fn);
 int ffgetline(int* nbytes);  // the line is in fline()[0, *nbytes), NUL-terminated
-const char* fline();
-int flinesize();             // the line buffer's capacity
+const char* fline();         // valid until the next read
+// The line buffer's capacity. It holds only the lines that cross the end of a block read
+// from the file (FBLOCK bytes); the others are handed out from the block itself.
+int flinesize();
 int ffclose();               // closes the file being read or written
 int fexist(const char* fname);
 

@@ -1,5 +1,7 @@
 #include "text/memory.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +75,7 @@ void* request_with_reclaim(void* block, std::size_t size) {
 #ifndef QUILL_PLAIN_BLOCKS
 namespace {
 
-constexpr std::size_t ARENA = std::size_t{1} << 20;
+constexpr std::size_t ARENA = std::size_t{2} << 20;
 constexpr std::size_t PACK_MAX = 4096;  // larger blocks are heap blocks of their own
 constexpr std::size_t PACK_ALIGN = alignof(void*);
 
@@ -114,8 +116,11 @@ bool new_arena() {
     arenas = bigger;
     arena_room = more;
   }
-  auto* base = static_cast<char*>(std::malloc(ARENA));
+  // Aligned to the size of a huge page, which the system may then use: a file read in
+  // takes a fraction of the page faults.
+  auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
+  madvise(base, ARENA, MADV_HUGEPAGE);
   int at = 0;
   while (at < narenas && arenas[at].base < base) ++at;
   std::memmove(arenas + at + 1, arenas + at, sizeof(Arena) * static_cast<std::size_t>(narenas - at));

@@ -48,9 +48,14 @@ TEST(FileRead, LineFormat) {
 }
 
 TEST(FileRead, TheLineBufferGrowsByDoublingAndShrinksAgain) {
-  std::string path = temp_file("long.txt", std::string(1000, 'L') + "\nshort\n");
+  // The 1000-character line starts just before the end of the first block read, so that it
+  // is gathered in the line buffer.
+  std::string lead(FBLOCK - 10, 'p');
+  std::string path = temp_file("long.txt", lead + "\n" + std::string(1000, 'L') + "\nshort\n");
   ASSERT_EQ(ffropen(path.c_str()), FIO_OK);
   int n;
+  ASSERT_EQ(ffgetline(&n), FIO_OK);
+  EXPECT_EQ(n, FBLOCK - 10);
   ASSERT_EQ(ffgetline(&n), FIO_OK);
   EXPECT_EQ(n, 1000);
   EXPECT_EQ(std::string(fline(), n), std::string(1000, 'L'));
@@ -59,6 +64,18 @@ TEST(FileRead, TheLineBufferGrowsByDoublingAndShrinksAgain) {
   EXPECT_STREQ(fline(), "short");
   EXPECT_EQ(flinesize(), FLINE_START);
   EXPECT_EQ(ffclose(), FIO_OK);
+}
+
+TEST(FileRead, LinesAcrossBlockEndsReadWhole) {
+  // Lines of every length from 0 to 40 with CR LF ends fall across block ends at every
+  // place, a CR on one side and its LF on the other included.
+  std::vector<std::string> lines;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3 * FBLOCK + 100; ++i) {
+    lines.push_back(std::string(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26)));
+    bytes += lines.back() + "\r\n";
+  }
+  EXPECT_EQ(read_all(temp_file("blocks.txt", bytes)), lines);
 }
 
 TEST(FileRead, AFiveMegabyteLineReadsWhole) {
