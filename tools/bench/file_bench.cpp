@@ -33,7 +33,7 @@ namespace {
 
 constexpr int ROWS = 40;
 constexpr int COLS = 120;
-constexpr int RUN_LIMIT_MS = 120000;
+constexpr int RUN_LIMIT_MS = 60000;
 const char* const END_MARK = "END-OF-FILE-MARK";
 
 using Clock = std::chrono::steady_clock;
@@ -213,9 +213,11 @@ struct Sample {
   long kib = 0;
 };
 
-// Emacs asks before it opens a file of more than 10 MiB.
+// Emacs asks before it opens a file of more than 10 MiB; the answer must wait for the
+// question, or it is taken as typing.
 void answer_large_file(Session& s, const Program& p, const std::string& file) {
-  if (std::string(p.name) == "emacs" && std::filesystem::file_size(file) > (10u << 20)) s.send("y");
+  if (std::string(p.name) != "emacs" || std::filesystem::file_size(file) <= (10u << 20)) return;
+  if (s.wait_for("really open?")) s.send("y");
 }
 
 Sample open_to_end(const Program& p, const std::string& file, const std::string& home) {
@@ -297,6 +299,7 @@ int main(int argc, char** argv) {
   std::string home = dir + "/home";
   std::filesystem::create_directory(home);
 
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("making the files in %s...\n", dir.c_str());
   std::vector<Case> cases = {
       {"100 MB, 1.5 M lines: open, go to the end", dir + "/big.txt", 100L << 20, 1500000, false,
