@@ -61,14 +61,6 @@ void take_position(Window* wp, const Window* from) {
   wp->first_col = from->first_col;
 }
 
-void take_saved_position(Window* wp, const Buffer* bp) {
-  wp->point_line = bp->dot_line;
-  wp->point_offset = bp->dot_offset;
-  std::memcpy(wp->mark_line, bp->mark_line, sizeof wp->mark_line);
-  std::memcpy(wp->mark_offset, bp->mark_offset, sizeof wp->mark_offset);
-  wp->first_col = bp->first_column;
-}
-
 }  // namespace
 
 Buffer* bfind(const char* name, int cflag, int bflag) {
@@ -180,7 +172,7 @@ int swbuffer(Buffer* bp) {
   curwp->top_line = bp->header;
   curwp->update_flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
   if (first_view) {
-    take_saved_position(curwp, bp);
+    restore_position(curwp, bp);
   } else {
     // The first other window of each screen; the last screen that has one wins.
     for (Screen* sp = first_screen; sp != nullptr; sp = sp->next)
@@ -215,14 +207,6 @@ Buffer* getdefb() {
     if (bp == curbp) return nullptr;
     if (!(bp->flags & BUF_INVISIBLE)) return bp;
   }
-}
-
-void save_position(Buffer* bp, const Window* wp) {
-  bp->dot_line = wp->point_line;
-  bp->dot_offset = wp->point_offset;
-  std::memcpy(bp->mark_line, wp->mark_line, sizeof bp->mark_line);
-  std::memcpy(bp->mark_offset, wp->mark_offset, sizeof bp->mark_offset);
-  bp->first_column = wp->first_col;
 }
 
 char* flong_asc(char* dest, int width, long num) {

@@ -12,5 +12,3 @@ Buffer* getdefb();  // the next visible buffer after the current one, or null
 int makelist(int iflag);  // fills "[Buffers]", invisible buffers too when iflag is set
 // Writes num right-aligned in a field of width characters and a NUL (dest: width + 1).
 char* flong_asc(char* dest, int width, long num);
-// The buffer keeps a copy of the window's point, marks and first column.
-void save_position(Buffer* bp, const Window* wp);

@@ -7,6 +7,22 @@
 #include "platform/terminal.h"
 #include "text/memory.h"
 
+void save_position(Buffer* bp, const Window* wp) {
+  bp->dot_line = wp->point_line;
+  bp->dot_offset = wp->point_offset;
+  std::memcpy(bp->mark_line, wp->mark_line, sizeof bp->mark_line);
+  std::memcpy(bp->mark_offset, wp->mark_offset, sizeof bp->mark_offset);
+  bp->first_column = wp->first_col;
+}
+
+void restore_position(Window* wp, const Buffer* bp) {
+  wp->point_line = bp->dot_line;
+  wp->point_offset = bp->dot_offset;
+  std::memcpy(wp->mark_line, bp->mark_line, sizeof wp->mark_line);
+  std::memcpy(wp->mark_offset, bp->mark_offset, sizeof wp->mark_offset);
+  wp->first_col = bp->first_column;
+}
+
 void attach_window(Window* wp, Buffer* bp) {
   wp->buffer = bp;
   ++bp->window_count;
@@ -15,16 +31,7 @@ void attach_window(Window* wp, Buffer* bp) {
 void detach_window(Window* wp) {
   Buffer* bp = wp->buffer;
   if (bp == nullptr) return;
-  if (--bp->window_count == 0) {
-    // The last view of the buffer hands its position back to the buffer.
-    bp->dot_line = wp->point_line;
-    bp->dot_offset = wp->point_offset;
-    for (int i = 0; i < MARK_COUNT; ++i) {
-      bp->mark_line[i] = wp->mark_line[i];
-      bp->mark_offset[i] = wp->mark_offset[i];
-    }
-    bp->first_column = wp->first_col;
-  }
+  if (--bp->window_count == 0) save_position(bp, wp);  // the last view hands it back
   wp->buffer = nullptr;
 }
 
