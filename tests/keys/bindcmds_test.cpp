@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "keys/bindcmds.h"
 #include "keys/keycode.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

@@ -16,7 +16,7 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "keys/keycode.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "macro/namedcmd.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

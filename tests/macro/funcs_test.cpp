@@ -11,7 +11,7 @@
 
 #include "core/globals.h"
 #include "display/display.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "macro/eval.h"
 #include "macro/values_fixture.h"
 #include "text/buffer.h"

@@ -11,7 +11,7 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "keys/keycode.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "macro/cmdline.h"
 #include "macro/procedure.h"
 #include "support/editor_harness.h"

@@ -8,7 +8,7 @@
 
 #include "core/globals.h"
 #include "keys/bindings.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "macro/eval.h"
 #include "macro/macro_fixture.h"
 #include "support/editor_harness.h"

@@ -9,7 +9,7 @@
 
 #include "core/globals.h"
 #include "keys/keycode.h"
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 #include "macro/cmdline.h"
 #include "macro/eval.h"
 #include "support/editor_harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "keys/scoped_fs.h"
+#include "support/scoped_fs.h"
 
 namespace {
 
