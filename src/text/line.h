@@ -10,7 +10,9 @@ inline constexpr int LINE_BLOCK = 16;  // a grown line gets room rounded up to t
 
 // One heap block: this head followed by `size` characters. No terminator and no line
 // end is stored. Sizes are 32-bit so that lines longer than 32,767 characters are safe.
-struct Line {
+// Packed, so that lines read from a file lie one after another with no padding between
+// them: on a file of short lines the padding would cost a tenth of its memory.
+struct __attribute__((packed)) Line {
   Line* next;
   Line* prev;
   int32_t size;

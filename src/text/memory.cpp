@@ -77,7 +77,7 @@ namespace {
 
 constexpr std::size_t ARENA = std::size_t{2} << 20;
 constexpr std::size_t PACK_MAX = 4096;  // larger blocks are heap blocks of their own
-constexpr std::size_t PACK_ALIGN = alignof(void*);
+constexpr std::size_t PACK_ALIGN = alignof(Line);  // lines are the only packed blocks
 
 struct Arena {
   char* base;

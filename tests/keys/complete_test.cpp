@@ -74,7 +74,7 @@ std::vector<std::string> completion_list() {
   std::vector<std::string> lines;
   Buffer* bp = bfind("[Completion list]", FALSE, 0);
   if (bp == nullptr) return lines;
-  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->used);
+  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
   return lines;
 }
 

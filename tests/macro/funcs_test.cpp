@@ -277,7 +277,7 @@ TEST_F(ValuesTest, DescribeFunctionsListsTheFifty) {
   ASSERT_NE(bp, nullptr);
   EXPECT_NE(bp->flags & BUF_INVISIBLE, 0);
   std::vector<std::string> lines;
-  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->used);
+  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(NUM_FUNCS + 1));
   EXPECT_EQ(lines[0], "&abbrev");
   EXPECT_EQ(lines[28], "&mid");

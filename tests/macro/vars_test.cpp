@@ -363,7 +363,7 @@ std::vector<std::string> lines_of(const char* name) {
   std::vector<std::string> lines;
   Buffer* bp = bfind(name, FALSE, 0);
   if (bp == nullptr) return lines;
-  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->used);
+  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
   return lines;
 }
 

@@ -30,7 +30,7 @@ class BufferList : public ::testing::Test {
   static std::vector<std::string> listing(int iflag = FALSE) {
     EXPECT_EQ(makelist(iflag), TRUE);
     std::vector<std::string> lines;
-    for (Line* lp = blistp->first(); lp != blistp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->used);
+    for (Line* lp = blistp->first(); lp != blistp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
     return lines;
   }
   // The buffer names in the listing, in its order.
@@ -116,7 +116,7 @@ TEST(BufferListLazily, ACommandLineFileIsListedUnreadUntilShown) {
   EditorHarness ed(HarnessOptions{.args = {first, second}});
   ASSERT_EQ(makelist(FALSE), TRUE);
   std::vector<std::string> lines;
-  for (Line* lp = blistp->first(); lp != blistp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->used);
+  for (Line* lp = blistp->first(); lp != blistp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[3].substr(0, 40), "@    ...........       4 first.txt      ");
   EXPECT_EQ(lines[4].substr(0, 40), "     ...........       0 second.txt     ");

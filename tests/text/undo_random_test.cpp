@@ -169,7 +169,9 @@ TEST_P(UndoRandom, MatchesAStringModel) {
     if (undoing) {
       // Undo takes the boundary on top and everything down to the next boundary.
       if (!before.empty()) before.pop_back();
-      if (!before.empty()) ASSERT_EQ(whole_text(), before.back());
+      if (!before.empty()) {
+        ASSERT_EQ(whole_text(), before.back());
+      }
       resync(m);  // with no history known the undo may have gone anywhere
     } else {
       ASSERT_EQ(whole_text(), m.whole());
