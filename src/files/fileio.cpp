@@ -37,6 +37,9 @@ Reader reader;
 struct Writer {
   int fd = -1;
   bool failed = false;  // a write was refused: the rest is not attempted
+  bool durable = false;  // to be synced when written: the disk may start at once
+  off_t written = 0;     // bytes handed to the system
+  off_t started = 0;     // ... of which the disk has been asked to write
   char block[BLOCK];
   std::size_t used = 0;
 };
@@ -46,38 +49,54 @@ Writer writer;
 long fault_after = 0;  // bytes still allowed before the injected fault
 int fault_err = 0;
 
-// Hands the gathered block to the system; false after a refusal (reported once).
-bool flush_block() {
-  if (writer.failed) return false;
-  bool ok = write_all(writer.fd, writer.block, static_cast<long>(writer.used));
-  writer.used = 0;
-  if (!ok) {
+constexpr off_t WRITEBACK_STEP = off_t{8} << 20;
+
+// A file that will be synced has its disk writes started every few megabytes, so that
+// the disk works while the rest is written and the final sync finds little left to do.
+void start_writeback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (!writer.durable || writer.written - writer.started < WRITEBACK_STEP) return;
+  sync_file_range(writer.fd, writer.started, writer.written - writer.started, SYNC_FILE_RANGE_WRITE);
+  writer.started = writer.written;
+#endif
+}
+
+// Hands bytes to the system; false after a refusal (reported once).
+bool emit(const char* data, std::size_t count) {
+  if (!write_all(writer.fd, data, static_cast<long>(count))) {
     writer.failed = true;
     mlwrite("Write I/O error");
+    return false;
   }
+  writer.written += static_cast<off_t>(count);
+  start_writeback();
+  return true;
+}
+
+bool flush_block() {
+  if (writer.failed) return false;
+  bool ok = emit(writer.block, writer.used);
+  writer.used = 0;
   return ok;
 }
 
 bool put_bytes(const char* data, std::size_t count) {
   if (writer.used + count > BLOCK) {
     if (!flush_block()) return false;
-    if (count > BLOCK) {  // a long line goes out directly, without a copy
-      if (write_all(writer.fd, data, static_cast<long>(count))) return true;
-      writer.failed = true;
-      mlwrite("Write I/O error");
-      return false;
-    }
+    if (count > BLOCK) return emit(data, count);  // a long line goes out directly, without a copy
   }
   std::memcpy(writer.block + writer.used, data, count);
   writer.used += count;
   return true;
 }
 
-int open_writer(const char* fn, int flags, mode_t perms) {
+int open_writer(const char* fn, int flags, mode_t perms, bool durable) {
   int fd = open(fn, flags | O_CLOEXEC, perms);
   if (fd < 0) return -1;
   writer.fd = fd;
   writer.failed = false;
+  writer.durable = durable;
+  writer.written = writer.started = 0;
   writer.used = 0;
   return fd;
 }
@@ -223,13 +242,13 @@ int fexist(const char* fname) {
 
 int ffwopen(const char* fn, const char* mode) {
   int flags = O_WRONLY | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
-  if (open_writer(fn, flags, 0666) >= 0) return FIO_OK;
+  if (open_writer(fn, flags, 0666, false) >= 0) return FIO_OK;
   mlwrite("Cannot open file for writing");
   return FIO_ERROR;
 }
 
 int ffwcreate(const char* fn) {
-  if (open_writer(fn, O_WRONLY | O_CREAT | O_EXCL, 0600) >= 0) return FIO_OK;
+  if (open_writer(fn, O_WRONLY | O_CREAT | O_EXCL, 0600, true) >= 0) return FIO_OK;
   if (errno == EEXIST) return FIO_NOFILE;
   mlwrite("Cannot open file for writing");
   return FIO_ERROR;

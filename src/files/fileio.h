@@ -19,6 +19,7 @@ int fexist(const char* fname);
 int ffwopen(const char* fn, const char* mode);
 // Creates a file that must not exist yet, readable and writable by the owner only:
 // FIO_NOFILE (no message) when the name is taken, FIO_ERROR with a message otherwise.
+// Meant to be synced when written, its disk writes begin while it is being written.
 int ffwcreate(const char* fn);
 int ffputline(const char* text, int nbytes);  // the text and the line terminator
 int ffsync();   // writes out what is buffered and waits until it is on the disk
