@@ -67,11 +67,8 @@ inline std::string joined(const std::vector<std::string>& lines) {
 }
 
 // An editor in an empty HOME and working directory.
-class MacroTest : public ::testing::Test {
+class MacroTest : public ::testing::Test, protected EmptyHome {
  protected:
-  ScopedDir dir;
-  ScopedEnv home{"HOME", dir.path()};
-  ScopedEnv path{"PATH", std::string()};
   EditorHarness ed;
 
   void SetUp() override { bind_interpreter_keys(); }

@@ -18,11 +18,8 @@ using namespace macro_test;
 
 namespace {
 
-class Startup : public ::testing::Test {
+class Startup : public ::testing::Test, protected EmptyHome {
  protected:
-  ScopedDir dir;
-  ScopedEnv home{"HOME", dir.path()};
-  ScopedEnv path{"PATH", std::string()};
   std::unique_ptr<EditorHarness> ed;
 
   void start(std::vector<std::string> args = {}) { ed = std::make_unique<EditorHarness>(HarnessOptions{.args = std::move(args)}); }

@@ -51,11 +51,8 @@ inline int eval_command(int, int) {
 }
 
 // An editor in an empty HOME and working directory, with a fresh global frame.
-class ValuesTest : public ::testing::Test {
+class ValuesTest : public ::testing::Test, protected EmptyHome {
  protected:
-  ScopedDir dir;
-  ScopedEnv home{"HOME", dir.path()};
-  ScopedEnv path{"PATH", std::string()};
   EditorHarness ed;
 
   void SetUp() override {

@@ -63,3 +63,11 @@ class ScopedDir {
   std::filesystem::path old_;
   std::filesystem::path path_;
 };
+
+// A fresh, empty HOME that is also the current directory, and an empty PATH: no startup
+// file or help file is found unless the test writes one.
+struct EmptyHome {
+  ScopedDir dir;
+  ScopedEnv home{"HOME", dir.path()};
+  ScopedEnv path{"PATH", std::string()};
+};

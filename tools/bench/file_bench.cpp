@@ -337,10 +337,18 @@ int main(int argc, char** argv) {
       std::printf("   cp and sync of the copy: %.1f ms\n", median(synced));
     }
 
+    // A program that misses the time limit once is not run again in this case: it would
+    // only spend the limit each time.
     std::map<std::string, std::vector<Sample>> samples;
     for (int i = 0; i < runs; ++i)
-      for (const Program& p : peers)
-        samples[p.name].push_back(c.save ? save_file(p, c.file, home) : open_to_end(p, c.file, home));
+      for (const Program& p : peers) {
+        std::vector<Sample>& v = samples[p.name];
+        if (!v.empty() && v.back().ms < 0) {
+          v.push_back(Sample{});
+          continue;
+        }
+        v.push_back(c.save ? save_file(p, c.file, home) : open_to_end(p, c.file, home));
+      }
 
     const std::vector<Sample>& ours = samples["quill"];
     for (const Program& p : peers) {
@@ -353,7 +361,7 @@ int main(int argc, char** argv) {
       double m = median(ms);
       long kib = median_kib(v);
       if (m < 0) {
-        std::printf("   %-6s failed (no target screen in time)\n", p.name);
+        std::printf("   %-6s failed (no target screen within %d s)\n", p.name, RUN_LIMIT_MS / 1000);
         continue;
       }
       std::printf("   %-6s %8.1f ms  %7.1f MiB  x%.2f of %s", p.name, m, kib / 1024.0, m / base_ms,
