@@ -5,7 +5,8 @@
 // peak memory is the child's from wait4. Runs alternate between the programs, so that
 // the ratios are taken run by run and their medians reported.
 //
-//   quill_bench_files [runs] [only-program]     (default 5 runs, every program found)
+//   quill_bench_files [runs] [programs]     (default 5 runs, every program found; or a
+//                                            comma-separated list such as quill,vim)
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
 #include <fcntl.h>
@@ -292,7 +293,7 @@ struct Case {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  std::string only = argc > 2 ? argv[2] : "";
+  std::string only = argc > 2 ? "," + std::string(argv[2]) + "," : "";
   char tmpl[] = "/tmp/quill-bench-files-XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return 1;
   std::string dir = tmpl;
@@ -317,9 +318,13 @@ int main(int argc, char** argv) {
   for (Case& c : cases) c.bytes = static_cast<long>(std::filesystem::file_size(c.file));
 
   std::vector<Program> peers;
-  for (const Program& p : programs(QUILL_BINARY))
-    if ((only.empty() || only == p.name) && installed(p.command[0])) peers.push_back(p);
-    else if (only.empty() || only == p.name) std::printf("(%s is not installed: skipped)\n", p.name);
+  for (const Program& p : programs(QUILL_BINARY)) {
+    if (!only.empty() && only.find("," + std::string(p.name) + ",") == std::string::npos) continue;
+    if (installed(p.command[0]))
+      peers.push_back(p);
+    else
+      std::printf("(%s is not installed: skipped)\n", p.name);
+  }
 
   for (const Case& c : cases) {
     std::vector<double> base;
