@@ -45,8 +45,7 @@ int nextbuffer(int f, int n) {
 }
 
 int killbuffer(int f, int n) {
-  Buffer* dflt = getdefb();
-  Buffer* bp = getcbuf("Kill buffer", dflt != nullptr ? dflt->name : mainbuf, TRUE);
+  Buffer* bp = ask_buffer("Kill buffer", FALSE);
   if (bp == nullptr) return ABORT;
   return zotbuf(bp);
 }

@@ -106,12 +106,19 @@ TEST_F(FileCommands, AbortingTheBufferNameQuestionCreatesNothing) {
 TEST_F(FileCommands, WhileACommandLineRunsTheUniqueNameIsTakenWithoutAsking) {
   std::string one = temp_file("one/c.c", "one\n");
   std::string two = temp_file("two/c.c", "two\n");
+  std::string three = temp_file("three/c.c", "three\n");
   ASSERT_EQ(getfile(one.c_str(), TRUE), TRUE);
   clexec = TRUE;
-  int status = getfile(two.c_str(), TRUE);
+  int second = getfile(two.c_str(), TRUE);
+  int third = getfile(three.c_str(), TRUE);  // past c.c0 too, which must keep its file
   clexec = FALSE;
-  EXPECT_EQ(status, TRUE);
-  EXPECT_STREQ(curbp->name, "c.c0");
+  EXPECT_EQ(second, TRUE);
+  EXPECT_EQ(third, TRUE);
+  EXPECT_STREQ(curbp->name, "c.c1");
+  Buffer* c0 = bfind("c.c0", FALSE, 0);
+  ASSERT_NE(c0, nullptr);
+  EXPECT_STREQ(c0->file_name, two.c_str());
+  EXPECT_EQ(std::string(c0->first()->text(), c0->first()->length()), "two");
 }
 
 TEST_F(FileCommands, ASemicolonEndsTheBufferName) {
