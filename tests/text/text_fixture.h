@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unordered_set>
 
 #include "core/globals.h"
 #include "support/editor_harness.h"
+#include "support/invariants.h"
 #include "text/line.h"
 #include "windows/window.h"
 
@@ -22,34 +22,8 @@ inline Line* line_no(int n) {
 
 inline std::string text_of(const Line* lp) { return std::string(lp->text(), lp->used); }
 
-// The ring is doubly linked through the header, every line within its block, and every
-// window position on every screen stands on a line of its buffer inside that line.
-inline ::testing::AssertionResult ring_sound() {
-  std::unordered_set<const Line*> lines{curbp->header};
-  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
-    if (lp->next->prev != lp || lp->used < 0 || lp->used > lp->size)
-      return ::testing::AssertionFailure() << "a broken line in the ring";
-    lines.insert(lp);
-  }
-  std::string fault;
-  auto check = [&](const char* what, const Line* lp, int offset) {
-    if (!fault.empty()) return;
-    if (lines.count(lp) == 0)
-      fault = std::string(what) + " on a line not in the buffer";
-    else if (offset < 0 || offset > lp->used)
-      fault = std::string(what) + " at offset " + std::to_string(offset) + " of a line of " +
-              std::to_string(lp->used);
-  };
-  for_each_window([&](Window* wp) {
-    if (wp->buffer != curbp) return;
-    check("a top line", wp->top_line, 0);
-    check("a point", wp->point_line, wp->point_offset);
-    for (int i = 0; i < MARK_COUNT; ++i)
-      if (wp->mark_line[i] != nullptr) check("a mark", wp->mark_line[i], wp->mark_offset[i]);
-  });
-  if (!fault.empty()) return ::testing::AssertionFailure() << fault;
-  return ::testing::AssertionSuccess();
-}
+// Every ring sound and every window position inside its buffer's lines.
+inline ::testing::AssertionResult ring_sound() { return invariants::buffers_sound(); }
 
 // The current buffer without any line: the header alone.
 inline void make_empty() {

@@ -11,42 +11,13 @@
 #include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
+#include "support/invariants.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 
 namespace {
 
-// The front screen's windows cover rows 0 to last_row - 1 exactly once, in list order;
-// wheadp is the screen's first window; the current window is among them and shows curbp;
-// every buffer counts the windows, on all screens, that show it.
-::testing::AssertionResult windows_tile() {
-  if (first_screen->window_head != wheadp)
-    return ::testing::AssertionFailure() << "wheadp is not the front screen's first window";
-  int row = 0;
-  bool current_found = false;
-  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-    if (wp->top_row != row || wp->text_rows < 0)
-      return ::testing::AssertionFailure()
-             << "a window at row " << wp->top_row << " with " << wp->text_rows
-             << " text rows where row " << row << " was next";
-    row = wp->top_row + wp->text_rows + 1;
-    current_found = current_found || wp == curwp;
-  }
-  if (row != term.last_row)
-    return ::testing::AssertionFailure()
-           << "the windows end before row " << row << ", the message line is " << term.last_row;
-  if (!current_found) return ::testing::AssertionFailure() << "curwp is not on the front screen";
-  if (curwp->buffer != curbp) return ::testing::AssertionFailure() << "curbp is not curwp's buffer";
-  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
-    int shown = 0;
-    for_each_window([&](Window* wp) { shown += wp->buffer == bp; });
-    if (shown != bp->window_count)
-      return ::testing::AssertionFailure() << "buffer " << bp->name << " counts "
-                                           << int{bp->window_count} << " windows, " << shown
-                                           << " show it";
-  }
-  return ::testing::AssertionSuccess();
-}
+using invariants::windows_tile;
 
 // "0:10* 11:10": top_row:text_rows of each window from the top, "*" after the current one.
 std::string layout() {

@@ -1,0 +1,89 @@
+// Keys are untrusted input: seeded random typing through the real key readers and
+// command loop, every bound command and every prompt included, must never crash, overrun
+// or leave the buffers and windows inconsistent. The editor runs in restricted mode in
+// an empty directory, so no file outside it is read or written; an exit typed by chance
+// starts a fresh editor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/globals.h"
+#include "support/editor_harness.h"
+#include "support/invariants.h"
+#include "support/scoped_fs.h"
+
+namespace {
+
+class KeyGenerator {
+ public:
+  explicit KeyGenerator(unsigned first) : rng_(first) {}
+
+  // One key's bytes, weighted towards what editing looks like. Counts stay modest (no
+  // runs of ^U), so that no repeated command takes long.
+  std::string key() {
+    int kind = below(100);
+    if (kind < 35) return std::string(1, static_cast<char>(' ' + below(95)));
+    if (kind < 55) return control();
+    if (kind < 65) return "\x1b" + std::string(1, static_cast<char>(' ' + below(95)));
+    if (kind < 77) return "\x18" + (below(2) == 0 ? control() : std::string(1, static_cast<char>(' ' + below(95))));
+    if (kind < 82) return "\x1b" + std::string(1, "[O"[below(2)]) + std::string(1, "ABCDHFPQRS"[below(10)]);
+    if (kind < 86) return std::string(1, static_cast<char>(0x80 + below(128)));
+    if (kind < 88) return std::string(1, '\0');
+    if (kind < 94) return "\r";
+    return "\x07";  // the abort key ends whatever prompt is open
+  }
+
+ private:
+  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+  std::string control() {
+    char c = static_cast<char>(1 + below(31));
+    if (c == '\x15' && last_was_u_) c = '\x06';  // ^U^U multiplies the count: once is enough
+    last_was_u_ = c == '\x15';
+    return std::string(1, c);
+  }
+
+  std::mt19937 rng_;
+  bool last_was_u_ = false;
+};
+
+class RandomKeys : public ::testing::Test, protected EmptyHome {
+ protected:
+  std::unique_ptr<EditorHarness> ed;
+
+  void start() {
+    ed.reset();  // one editor at a time: they share the globals
+    ed = std::make_unique<EditorHarness>(HarnessOptions{.args = {"-r"}});
+  }
+};
+
+TEST_F(RandomKeys, LeaveTheEditorSound) {
+  // QUILL_KEY_SEED runs another seed, to hunt beyond the fixed one.
+  const char* other = std::getenv("QUILL_KEY_SEED");
+  const unsigned key_seed = other != nullptr ? static_cast<unsigned>(std::strtoul(other, nullptr, 10)) : 20261222;
+  constexpr int chunks = 3000;
+  constexpr int keys_per_chunk = 12;
+  KeyGenerator gen(key_seed);
+  start();
+  std::string recent;
+  for (int n = 0; n < chunks; ++n) {
+    std::string keys;
+    for (int k = 0; k < keys_per_chunk; ++k) keys += gen.key();
+    recent = recent.size() > 400 ? recent.substr(recent.size() - 200) + keys : recent + keys;
+    ed->type(keys);
+    if (ed->exited()) {
+      start();
+      recent.clear();
+      continue;
+    }
+    SCOPED_TRACE("seed " + std::to_string(key_seed) + ", chunk " + std::to_string(n));
+    ASSERT_TRUE(invariants::buffers_sound()) << ::testing::PrintToString(recent) << "\n" << ed->rows_text();
+    ASSERT_TRUE(invariants::windows_tile()) << ::testing::PrintToString(recent) << "\n" << ed->rows_text();
+    if (n % 100 == 99) EditorHarness::set_text("");  // the text stays small
+  }
+}
+
+}  // namespace
