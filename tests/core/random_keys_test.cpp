@@ -50,21 +50,26 @@ class KeyGenerator {
   bool last_was_u_ = false;
 };
 
-class RandomKeys : public ::testing::Test, protected EmptyHome {
+struct TerminalSize {
+  const char* name;
+  int rows, cols;
+};
+
+class RandomKeys : public ::testing::TestWithParam<TerminalSize>, protected EmptyHome {
  protected:
   std::unique_ptr<EditorHarness> ed;
 
   void start() {
     ed.reset();  // one editor at a time: they share the globals
-    ed = std::make_unique<EditorHarness>(HarnessOptions{.args = {"-r"}});
+    ed = std::make_unique<EditorHarness>(HarnessOptions{.rows = GetParam().rows, .cols = GetParam().cols, .args = {"-r"}});
   }
 };
 
-TEST_F(RandomKeys, LeaveTheEditorSound) {
+TEST_P(RandomKeys, LeaveTheEditorSound) {
   // QUILL_KEY_SEED runs another seed, to hunt beyond the fixed one.
   const char* other = std::getenv("QUILL_KEY_SEED");
   const unsigned key_seed = other != nullptr ? static_cast<unsigned>(std::strtoul(other, nullptr, 10)) : 20261222;
-  constexpr int chunks = 3000;
+  constexpr int chunks = 2000;
   constexpr int keys_per_chunk = 12;
   KeyGenerator gen(key_seed);
   start();
@@ -85,5 +90,9 @@ TEST_F(RandomKeys, LeaveTheEditorSound) {
     if (n % 100 == 99) EditorHarness::set_text("");  // the text stays small
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RandomKeys,
+                         ::testing::Values(TerminalSize{"Usual", 24, 80}, TerminalSize{"Tiny", 4, 3}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
