@@ -139,45 +139,25 @@ bool refill() {
   return reader.end > 0;
 }
 
-}  // namespace
 
-int ffropen(const char* fn) {
-  std::FILE* fp = std::fopen(fn, "r");
-  if (fp == nullptr) return FIO_NOFILE;
-  std::setvbuf(fp, nullptr, _IONBF, 0);  // the block above is the buffer: no second copy
-  reader.ffp = fp;
-  reader.pos = reader.end = 0;
-  reader.eof_pending = false;
-  return FIO_OK;
+// Most lines lie whole in the block: they are handed out where they are, terminated in
+// place of their line end, without a copy. FALSE when the block holds no whole line.
+bool line_in_block(int* nbytes) {
+  if (reader.pos >= reader.end) return false;
+  char* from = reader.block + reader.pos;
+  const void* lf = std::memchr(from, '\n', reader.end - reader.pos);
+  if (lf == nullptr) return false;
+  long take = static_cast<const char*>(lf) - from;
+  reader.pos += static_cast<std::size_t>(take) + 1;
+  while (take > 0 && from[take - 1] == '\r') --take;
+  from[take] = '\0';
+  reader.text = from;
+  *nbytes = static_cast<int>(take);
+  return true;
 }
 
-int ffgetline(int* nbytes) {
-  *nbytes = 0;
-  if (reader.eof_pending || reader.ffp == nullptr) return FIO_EOF;
-  if (reader.flen > FLINE_START) drop_line_buffer();
-  if (reader.fline == nullptr) {
-    reader.fline = static_cast<char*>(room(FLINE_START));
-    if (reader.fline == nullptr) return FIO_NOMEM;
-    reader.flen = FLINE_START;
-  }
-
-  // Most lines lie whole in the block: they are handed out where they are, terminated in
-  // place of their line end, without a copy. Only a line that crosses the end of the
-  // block is gathered in the line buffer.
-  if (reader.pos < reader.end) {
-    char* from = reader.block + reader.pos;
-    const void* lf = std::memchr(from, '\n', reader.end - reader.pos);
-    if (lf != nullptr) {
-      long take = static_cast<const char*>(lf) - from;
-      reader.pos += static_cast<std::size_t>(take) + 1;
-      while (take > 0 && from[take - 1] == '\r') --take;
-      from[take] = '\0';
-      reader.text = from;
-      *nbytes = static_cast<int>(take);
-      return FIO_OK;
-    }
-  }
-
+// A line that crosses the end of the block is gathered in the line buffer.
+int gather_line(int* nbytes) {
   long stored = 0;
   bool got_lf = false;
   while (!got_lf) {
@@ -214,6 +194,30 @@ int ffgetline(int* nbytes) {
   reader.text = reader.fline;
   *nbytes = static_cast<int>(length);
   return FIO_OK;
+}
+
+}  // namespace
+
+int ffropen(const char* fn) {
+  std::FILE* fp = std::fopen(fn, "r");
+  if (fp == nullptr) return FIO_NOFILE;
+  std::setvbuf(fp, nullptr, _IONBF, 0);  // the block above is the buffer: no second copy
+  reader.ffp = fp;
+  reader.pos = reader.end = 0;
+  reader.eof_pending = false;
+  return FIO_OK;
+}
+
+int ffgetline(int* nbytes) {
+  *nbytes = 0;
+  if (reader.eof_pending || reader.ffp == nullptr) return FIO_EOF;
+  if (reader.flen > FLINE_START) drop_line_buffer();
+  if (reader.fline == nullptr) {
+    reader.fline = static_cast<char*>(room(FLINE_START));
+    if (reader.fline == nullptr) return FIO_NOMEM;
+    reader.flen = FLINE_START;
+  }
+  return line_in_block(nbytes) ? FIO_OK : gather_line(nbytes);
 }
 
 const char* fline() { return reader.text != nullptr ? reader.text : ""; }
