@@ -139,7 +139,6 @@ bool refill() {
   return reader.end > 0;
 }
 
-
 // Most lines lie whole in the block: they are handed out where they are, terminated in
 // place of their line end, without a copy. FALSE when the block holds no whole line.
 bool line_in_block(int* nbytes) {
