@@ -23,7 +23,7 @@ int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-// The kill protocol: a deletion right after another one adds to the same entry.
+// n line breaks at the point; the first that fails ends them.
 int insert_newlines(int n) {
   while (n-- > 0) {
     int status = lnewline();
