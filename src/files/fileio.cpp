@@ -140,7 +140,7 @@ bool refill() {
 }
 
 // Most lines lie whole in the block: they are handed out where they are, terminated in
-// place of their line end, without a copy. FALSE when the block holds no whole line.
+// place of their line end, without a copy. false when the block holds no whole line.
 bool line_in_block(int* nbytes) {
   if (reader.pos >= reader.end) return false;
   char* from = reader.block + reader.pos;
