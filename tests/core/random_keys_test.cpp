@@ -1,8 +1,9 @@
 // Keys are untrusted input: seeded random typing through the real key readers and
 // command loop, every bound command and every prompt included, must never crash, overrun
-// or leave the buffers and windows inconsistent. The editor runs in restricted mode in
-// an empty directory, so no file outside it is read or written; an exit typed by chance
-// starts a fresh editor.
+// or leave the buffers and windows inconsistent. The editor runs in an empty directory
+// that is also HOME, and no "/" is ever typed, so every file name it can be given names
+// a file in that directory; one run is in restricted mode, with the file commands off.
+// An exit typed by chance starts a fresh editor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,14 @@ class KeyGenerator {
   // One key's bytes, weighted towards what editing looks like. Counts stay modest (no
   // runs of ^U), so that no repeated command takes long.
   std::string key() {
+    std::string k = any_key();
+    for (char& c : k)
+      if (c == '/') c = '-';
+    return k;
+  }
+
+ private:
+  std::string any_key() {
     int kind = below(100);
     if (kind < 35) return std::string(1, static_cast<char>(' ' + below(95)));
     if (kind < 55) return control();
@@ -36,7 +45,6 @@ class KeyGenerator {
     return "\x07";  // the abort key ends whatever prompt is open
   }
 
- private:
   int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
   std::string control() {
@@ -50,18 +58,23 @@ class KeyGenerator {
   bool last_was_u_ = false;
 };
 
-struct TerminalSize {
+struct Run {
   const char* name;
   int rows, cols;
+  bool restricted;
 };
 
-class RandomKeys : public ::testing::TestWithParam<TerminalSize>, protected EmptyHome {
+class RandomKeys : public ::testing::TestWithParam<Run>, protected EmptyHome {
  protected:
   std::unique_ptr<EditorHarness> ed;
 
   void start() {
     ed.reset();  // one editor at a time: they share the globals
-    ed = std::make_unique<EditorHarness>(HarnessOptions{.rows = GetParam().rows, .cols = GetParam().cols, .args = {"-r"}});
+    HarnessOptions options;
+    options.rows = GetParam().rows;
+    options.cols = GetParam().cols;
+    if (GetParam().restricted) options.args = {"-r"};
+    ed = std::make_unique<EditorHarness>(options);
   }
 };
 
@@ -78,7 +91,9 @@ TEST_P(RandomKeys, LeaveTheEditorSound) {
     std::string keys;
     for (int k = 0; k < keys_per_chunk; ++k) keys += gen.key();
     recent = recent.size() > 400 ? recent.substr(recent.size() - 200) + keys : recent + keys;
-    ed->type(keys);
+    // Aborts end whatever prompt is open, so that the checks see the editor between
+    // commands (a command may switch buffers for the length of its questions).
+    ed->type(keys + "\x07\x07\x07");
     if (ed->exited()) {
       start();
       recent.clear();
@@ -92,7 +107,8 @@ TEST_P(RandomKeys, LeaveTheEditorSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RandomKeys,
-                         ::testing::Values(TerminalSize{"Usual", 24, 80}, TerminalSize{"Tiny", 4, 3}),
+                         ::testing::Values(Run{"Usual", 24, 80, false}, Run{"Restricted", 24, 80, true},
+                                           Run{"Tiny", 4, 3, false}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
