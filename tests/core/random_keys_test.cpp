@@ -1,8 +1,8 @@
 // Keys are untrusted input: seeded random typing through the real key readers and
 // command loop, every bound command and every prompt included, must never crash, overrun
 // or leave the buffers and windows inconsistent. The editor runs in an empty directory
-// that is also HOME, and no "/" is ever typed, so every file name it can be given names
-// a file in that directory; one run is in restricted mode, with the file commands off.
+// that is also HOME, and no "/" or "." is ever typed, so every file name it can be given
+// names a file in that directory; one run is in restricted mode, with the file commands off.
 // An exit typed by chance starts a fresh editor.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class KeyGenerator {
   std::string key() {
     std::string k = any_key();
     for (char& c : k)
-      if (c == '/') c = '-';
+      if (c == '/' || c == '.') c = '-';  // no path, nor a ".." that completion could end
     return k;
   }
 
