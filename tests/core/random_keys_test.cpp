@@ -27,7 +27,7 @@ class KeyGenerator {
   std::string key() {
     std::string k = any_key();
     for (char& c : k)
-      if (c == '/' || c == '.') c = '-';  // no path, nor a ".." that completion could end
+      if (c == '/' || c == '.') c = '-';  // no path, and no ".." to complete into a parent
     return k;
   }
 
