@@ -34,10 +34,10 @@ class KeyGenerator {
  private:
   std::string any_key() {
     int kind = below(100);
-    if (kind < 35) return std::string(1, static_cast<char>(' ' + below(95)));
+    if (kind < 35) return printable();
     if (kind < 55) return control();
-    if (kind < 65) return "\x1b" + std::string(1, static_cast<char>(' ' + below(95)));
-    if (kind < 77) return "\x18" + (below(2) == 0 ? control() : std::string(1, static_cast<char>(' ' + below(95))));
+    if (kind < 65) return "\x1b" + printable();
+    if (kind < 77) return "\x18" + (below(2) == 0 ? control() : printable());
     if (kind < 82) return "\x1b" + std::string(1, "[O"[below(2)]) + std::string(1, "ABCDHFPQRS"[below(10)]);
     if (kind < 86) return std::string(1, static_cast<char>(0x80 + below(128)));
     if (kind < 88) return std::string(1, '\0');
@@ -46,6 +46,8 @@ class KeyGenerator {
   }
 
   int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+  std::string printable() { return std::string(1, static_cast<char>(' ' + below(95))); }
 
   std::string control() {
     char c = static_cast<char>(1 + below(31));
