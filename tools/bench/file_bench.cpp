@@ -9,14 +9,7 @@
 //                                            comma-separated list such as quill,vim)
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
-#include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,10 +18,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "pty_screen.h"
 
 namespace {
 
@@ -41,45 +35,21 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// One program in a pseudo-terminal, its output rendered by libvterm.
+// One program in a pseudo-terminal of 120x40 (TERM=xterm) with HOME as its directory.
 class Session {
  public:
-  explicit Session(const std::vector<std::string>& args, const std::string& home) {
-    struct winsize ws {};
-    ws.ws_row = ROWS;
-    ws.ws_col = COLS;
-    start_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm", 1);
-      setenv("HOME", home.c_str(), 1);
-      setenv("LANG", "C", 1);
-      unsetenv("LINES");
-      unsetenv("COLUMNS");
-      if (chdir(home.c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    vt_ = vterm_new(ROWS, COLS);
-    vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, answer_terminal, this);  // replies to the programs' queries
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    vterm_free(vt_);
-  }
+  Session(const std::vector<std::string>& args, const std::string& home)
+      : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] {
+          setenv("TERM", "xterm", 1);
+          setenv("HOME", home.c_str(), 1);
+          setenv("LANG", "C", 1);
+          unsetenv("LINES");
+          unsetenv("COLUMNS");
+          if (chdir(home.c_str()) != 0) _exit(126);
+        }) {}
 
   void send(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+    if (!pty_.send(keys)) std::perror("write");
   }
 
   // Reads output until the screen holds `text`; false at the time limit or the end.
@@ -96,13 +66,8 @@ class Session {
   bool wait_exit(double* ms, long* maxrss_kib) {
     auto limit = Clock::now() + std::chrono::milliseconds(RUN_LIMIT_MS);
     while (Clock::now() < limit) {
-      int status;
-      struct rusage ru {};
-      pid_t done = wait4(pid_, &status, WNOHANG, &ru);
-      if (done == pid_) {
-        *ms = ms_since(start_);
-        *maxrss_kib = ru.ru_maxrss;
-        pid_ = -1;
+      if (pty_.reaped(maxrss_kib)) {
+        *ms = pty_.elapsed_ms();
         return true;
       }
       pump(5);
@@ -111,42 +76,20 @@ class Session {
   }
 
  private:
-  static void answer_terminal(const char* s, size_t len, void* user) {
-    auto* self = static_cast<Session*>(user);
-    if (write(self->master_, s, len) < 0) return;
-  }
-
   bool pump(int timeout_ms) {
-    fd_set fds;
-    FD_ZERO(&fds);
-    FD_SET(master_, &fds);
-    struct timeval tv {0, timeout_ms * 1000};
-    if (select(master_ + 1, &fds, nullptr, nullptr, &tv) <= 0) return true;
-    char buf[65536];
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    vterm_input_write(vt_, buf, static_cast<size_t>(n));
-    return true;
+    std::string got;
+    bool open = pty_.read_some(timeout_ms, &got);
+    pty_.render(got.data(), got.size());
+    return open;
   }
 
   bool screen_has(const std::string& text) const {
-    for (int r = 0; r < ROWS; ++r) {
-      std::string row(COLS, ' ');
-      for (int c = 0; c < COLS; ++c) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        if (cell.chars[0] > 0 && cell.chars[0] < 0x80) row[c] = static_cast<char>(cell.chars[0]);
-      }
+    for (const std::string& row : pty_.rows())
       if (row.find(text) != std::string::npos) return true;
-    }
     return false;
   }
 
-  pid_t pid_ = -1;
-  int master_ = -1;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  Clock::time_point start_;
+  PtyScreen pty_;
 };
 
 // Lines of words of varied length; the last one carries the end mark.

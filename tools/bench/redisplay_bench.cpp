@@ -7,11 +7,7 @@
 //
 // The editor is started the way a shell starts it, by exec, so that start-up includes
 // loading the program: the benchmark runs itself again with "--editor".
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +23,7 @@
 #include "core/globals.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "pty_screen.h"
 
 namespace {
 
@@ -65,82 +62,36 @@ int open_smooth() {
   _exit(quill_main(2, argv.data()));
 }
 
+// The editor of this benchmark (run_editor, by exec of this program) on a 120x40 terminal.
 class Session {
  public:
-  Session(const std::string& dir, const std::string& file, bool smooth) {
-    struct winsize ws {};
-    ws.ws_row = ROWS;
-    ws.ws_col = COLS;
-    start_ = Clock::now();
-    std::vector<std::string> args{"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    vt_ = vterm_new(ROWS, COLS);
-    vterm_set_utf8(vt_, 0);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    vterm_free(vt_);
-  }
+  Session(const std::string& dir, const std::string& file, bool smooth)
+      : pty_({.rows = ROWS, .cols = COLS}, {"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"}, [] {}) {}
 
   // Bytes of the frame that ends with the next idle marker; -1 when none came in time.
   long frame(const std::string& keys = "") {
-    if (!keys.empty() && write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+    if (!keys.empty() && !pty_.send(keys)) return -1;
     const std::string marker = IDLE_MARKER;
     auto limit = Clock::now() + std::chrono::milliseconds(FRAME_LIMIT_MS);
     while (Clock::now() < limit) {
       auto at = pending_.find(marker);
       if (at != std::string::npos) {
         long bytes = static_cast<long>(at);
-        vterm_input_write(vt_, pending_.data(), at);
+        pty_.render(pending_.data(), at);
         pending_.erase(0, at + marker.size());
         return bytes;
       }
-      fd_set fds;
-      FD_ZERO(&fds);
-      FD_SET(master_, &fds);
-      struct timeval tv {0, 100000};
-      if (select(master_ + 1, &fds, nullptr, nullptr, &tv) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) return -1;
-      pending_.append(buf, static_cast<size_t>(n));
+      if (!pty_.read_some(100, &pending_)) return -1;
     }
     return -1;
   }
 
-  double elapsed_ms() const { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
-
-  Grid screen() const {
-    Grid rows(ROWS, std::string(COLS, ' '));
-    for (int r = 0; r < ROWS; ++r)
-      for (int c = 0; c < COLS; ++c) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        if (cell.chars[0] != 0 && cell.chars[0] < 0x80) rows[r][c] = static_cast<char>(cell.chars[0]);
-      }
-    return rows;
-  }
+  double elapsed_ms() const { return pty_.elapsed_ms(); }
+  Grid screen() const { return pty_.rows(); }
 
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  PtyScreen pty_;
   std::string pending_;
-  Clock::time_point start_;
 };
 
 // The least any redisplay must send: one byte per cell that changed.
