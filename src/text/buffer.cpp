@@ -294,13 +294,19 @@ std::string list_line(const Buffer* bp) {
 
 }  // namespace
 
-int makelist(int iflag) {
-  if (blistp == nullptr) blistp = bfind("[Buffers]", TRUE, BUF_INVISIBLE);
-  if (blistp == nullptr) return FALSE;
-  blistp->flags &= ~BUF_CHANGED;
-  int status = bclear(blistp);
+int fresh_list(Buffer** list, const char* name) {
+  if (*list == nullptr) *list = bfind(name, TRUE, BUF_INVISIBLE);
+  if (*list == nullptr) return FALSE;
+  (*list)->flags &= ~BUF_CHANGED;
+  int status = bclear(*list);
   if (status != TRUE) return status;
-  blistp->file_name[0] = '\0';
+  (*list)->file_name[0] = '\0';
+  return TRUE;
+}
+
+int makelist(int iflag) {
+  int status = fresh_list(&blistp, "[Buffers]");
+  if (status != TRUE) return status;
 
   std::string global = "     ";
   append_modes(global, gmode);

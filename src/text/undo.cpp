@@ -220,12 +220,8 @@ int undo_delete(int f, int n) {
 }
 
 int undolist() {
-  if (ulistp == nullptr) ulistp = bfind("[Undos]", TRUE, BUF_INVISIBLE);
-  if (ulistp == nullptr) return FALSE;
-  ulistp->flags &= ~BUF_CHANGED;
-  int status = bclear(ulistp);
+  int status = fresh_list(&ulistp, "[Undos]");
   if (status != TRUE) return status;
-  ulistp->file_name[0] = '\0';
   if (addline(ulistp, "           Line/Pos  REP   Type  Data") != TRUE ||
       addline(ulistp, "           --------  ---   ----  ----") != TRUE)
     return FALSE;
