@@ -10,10 +10,9 @@
 #include "text/chartab.h"
 #include "text/linenum.h"
 
-namespace {
-
-// -n, without the overflow of the most negative argument.
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+namespace {
 
 bool is_control(int c) { return c < 0x20 || c == 0x7F; }
 

@@ -20,6 +20,9 @@ int remmark(int f, int n);
 int swapmark(int f, int n);
 int gotomark(int f, int n);
 
+// The count for the other direction: -n, the most negative count giving the largest.
+int opposite(int n);
+
 int char_width(int c, int col);  // display column after c drawn at col (the width rule)
 int getccol(int bflg);
 int getgoal(Line* lp);

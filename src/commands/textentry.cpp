@@ -1,7 +1,6 @@
 // Text entry and layout commands.
 #include "commands/textentry.h"
 
-#include <climits>
 
 #include "commands/motion.h"
 #include "core/editor.h"
@@ -17,9 +16,6 @@
 namespace {
 
 bool in_view_mode() { return (curbp->modes & MODE_VIEW) != 0; }
-
-// -n, without the overflow of the most negative argument.
-int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 

@@ -64,10 +64,10 @@ void gather_universal_argument(int& c, int& n) {
       }
       n = wrap_add(wrap_mul(n, 10), c - '0');
     }
-    mlwrite("Arg: %d", sign >= 0 ? n : (n != 0 ? -n : -1));
+    mlwrite("Arg: %d", sign >= 0 ? n : (n != 0 ? wrap_mul(n, -1) : -1));
     c = get_key();
   }
-  if (sign == -1) n = (n == 0) ? -1 : -n;
+  if (sign == -1) n = (n == 0) ? -1 : wrap_mul(n, -1);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ int nextwind(int f, int n) {
 }
 
 int prevwind(int f, int n) {
-  if (f) return nextwind(f, -n);
+  if (f) return nextwind(f, opposite(n));
   Window* wp = window_before(curwp);
   if (wp == nullptr) {  // from the top window round to the bottom one
     wp = wheadp;
@@ -115,11 +115,11 @@ int prevwind(int f, int n) {
   return TRUE;
 }
 
-int mvdnwind(int f, int n) { return mvupwind(f, -n); }
+int mvdnwind(int f, int n) { return mvupwind(f, opposite(n)); }
 
 int mvupwind(int f, int n) {
   Buffer* bp = curwp->buffer;
-  Line* lp = n > 0 ? back_lines(bp, curwp->top_line, n) : forward_lines(bp, curwp->top_line, -n);
+  Line* lp = n > 0 ? back_lines(bp, curwp->top_line, n) : forward_lines(bp, curwp->top_line, opposite(n));
   curwp->top_line = lp;
   curwp->update_flags |= WIN_HARD;
   for (int i = 0; i < curwp->text_rows; ++i) {
@@ -235,7 +235,7 @@ int splitwind(int f, int n) {
 }
 
 int enlargewind(int f, int n) {
-  if (n < 0) return shrinkwind(f, -n);
+  if (n < 0) return shrinkwind(f, opposite(n));
   if (wheadp->next == nullptr) {
     mlwrite("Only one window");
     return FALSE;
@@ -260,7 +260,7 @@ int enlargewind(int f, int n) {
 }
 
 int shrinkwind(int f, int n) {
-  if (n < 0) return enlargewind(f, -n);
+  if (n < 0) return enlargewind(f, opposite(n));
   if (wheadp->next == nullptr) {
     mlwrite("Only one window");
     return FALSE;

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"MetaMinusAloneIsZero", ESC + "-x", ""},
         ArgumentCase{"MetaSecondMinusRunsWithZero", ESC + "--", ""},
         ArgumentCase{"UniversalEndsMetaDigits", ESC + "2" + CU + "x", "xxxx"},
-        ArgumentCase{"ZeroInsertsNothing", CU + "0x", ""}),
+        ArgumentCase{"ZeroInsertsNothing", CU + "0x", ""},
+        ArgumentCase{"MinusTheLargestMagnitudeWrapsWithoutOverflow", CU + "-2147483648x", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(NumericArgument, MessagesShowTheArgumentBeingGathered) {

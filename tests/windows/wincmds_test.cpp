@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "core/globals.h"
@@ -311,6 +312,17 @@ TEST_F(WindowCommands, ResizeSetsTheTextRows) {
   EXPECT_EQ(resize(TRUE, 20), FALSE);
   EXPECT_EQ(ed.message(), "Impossible change");
   EXPECT_EQ(layout(), "0:14* 15:6");
+  EXPECT_TRUE(windows_tile());
+}
+
+TEST_F(WindowCommands, TheMostNegativeCountsTurnWithoutOverflow) {
+  ASSERT_EQ(splitwind(FALSE, 1), TRUE);
+  EXPECT_EQ(enlargewind(TRUE, INT_MIN), FALSE);
+  EXPECT_EQ(shrinkwind(TRUE, INT_MIN), FALSE);
+  EXPECT_EQ(ed.message(), "Impossible change");
+  EXPECT_EQ(mvdnwind(TRUE, INT_MIN), TRUE);
+  EXPECT_EQ(prevwind(TRUE, INT_MIN), FALSE);
+  EXPECT_EQ(ed.message(), "Window number out of range");
   EXPECT_TRUE(windows_tile());
 }
 
