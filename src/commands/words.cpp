@@ -253,7 +253,10 @@ int fillpara(int f, int n) {
     if (lp == point_line) past_point = true;
     if (past_point) to_end += lp->length() + 1 - (lp == point_line ? point_offset : 0);
   }
-  if (text.empty()) return TRUE;
+  if (text.empty()) {  // nothing to fill: the point stays
+    point_to(point_line, point_offset);
+    return TRUE;
+  }
   text.pop_back();
 
   // Everything but the last line end goes through the undo list, so that undo gives the
