@@ -2,6 +2,7 @@
 #include "commands/textentry.h"
 
 
+#include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -149,28 +150,6 @@ int newline(int f, int n) {
       !(curwp->buffer->modes & MODE_VIEW))
     execkey(&wraphook, FALSE, 1);
   return insert_newlines(n);
-}
-
-int cinsert() {
-  while (curwp->point_offset > 0 && is_blank(curwp->point_line->at(curwp->point_offset - 1)))
-    if (backdel(FALSE, 1) != TRUE) break;
-  int o = curwp->point_offset;
-  bool brace = o > 0 && curwp->point_line->at(o - 1) == '{';
-  if (lnewline() == FALSE) return FALSE;
-  if (curwp->point_line->length() != 0) return TRUE;  // a split line keeps its own text
-
-  Line* source = curwp->point_line->prev;
-  while (source != curbp->header && source->length() == 0) source = source->prev;
-  char lead[NSTRING];
-  int len = 0;
-  while (len < source->length() && len < NSTRING - 1 && is_blank(source->at(len))) {
-    lead[len] = static_cast<char>(source->at(len));
-    ++len;
-  }
-  lead[len] = '\0';
-  linstr(lead);
-  if (brace) tab(FALSE, 1);
-  return TRUE;
 }
 
 int indent(int f, int n) {

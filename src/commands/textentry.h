@@ -17,7 +17,3 @@ int entab(int f, int n);     // entab-region
 int trim(int f, int n);      // trim-region
 int istring(int f, int n);   // insert-string
 int ovstring(int f, int n);  // overwrite-string
-
-// The newline of C mode: keeps the indentation of the nearest non-empty line above and
-// adds one tab step after an opening brace.
-int cinsert();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -128,6 +129,17 @@ int editloop() {
 
 namespace {
 
+// A typed character goes in n times, except that C mode lays out braces and "#".
+int insert_typed(int c, int n) {
+  if (curbp->modes & MODE_CMODE) {
+    if (c == '}') return insbrace(n, c);
+    if (c == '#') return inspound();
+  }
+  return linsert(n, c);
+}
+
+bool is_closing_fence(int c) { return c == ')' || c == ']' || c == '}'; }
+
 // Typing over the text in OVER or REP mode; returns the status of the last insertion.
 int overwrite(int c, int& n) {
   int status = TRUE;
@@ -139,7 +151,7 @@ int overwrite(int c, int& n) {
       undo_insert(UNDO_CPOS, 0, 0);
       ldelete(1, FALSE);
     }
-    status = linsert(1, c);
+    status = insert_typed(c, 1);
     --n;
     if (status != TRUE) break;
   }
@@ -173,7 +185,8 @@ int self_insert(int c, int n) {
   thisflag = 0;
   int status = TRUE;
   if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
-  if (n > 0 && status == TRUE) status = linsert(n, c);
+  if (n > 0 && status == TRUE) status = insert_typed(c, n);
+  if (is_closing_fence(c) && (curbp->modes & MODE_CMODE)) fmatch(c);
   autosave();
   lastflag = thisflag;
   return status;

@@ -4,10 +4,12 @@
 #include <iterator>
 
 #include "commands/buffercmds.h"
+#include "commands/cmode.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "commands/textentry.h"
+#include "commands/words.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
@@ -115,8 +117,11 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'Y', cycle_ring},
     {CTLX | 'Z', enlargewind},
     // meta keys
+    {META | CTRL | 'C', wordcount},
     {META | CTRL | 'E', execproc},
+    {META | CTRL | 'F', getfence},
     {META | CTRL | 'G', gotomark},
+    {META | CTRL | 'H', delbword},
     {META | CTRL | 'K', unbindkey},
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
@@ -124,6 +129,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | CTRL | 'S', execfile},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'U', undo_delete},
+    {META | CTRL | 'W', killpara},
     {META | CTRL | 'X', execcmd},
     {META | CTRL | 'Y', clear_ring},
     {META | CTRL | 'Z', nextup},
@@ -138,11 +144,18 @@ constexpr DefaultBinding default_bindings[] = {
     {META | '<', gotobob},
     {META | '~', unmark},
     {META | 'A', apro},
+    {META | 'B', backword},
+    {META | 'C', capword},
+    {META | 'D', delfword},
+    {META | 'F', forwword},
     {META | 'G', gotoline},
     {META | 'K', bindtokey},
+    {META | 'L', lowerword},
     {META | 'M', setgmode},
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
+    {META | 'Q', fillpara},
+    {META | 'U', upperword},
     {META | 'V', backpage},
     {META | 'W', copyregion},
     {META | 'X', namedcmd},
@@ -160,6 +173,8 @@ constexpr DefaultBinding default_bindings[] = {
     {FUNC | 'V', forwpage},
     {FUNC | 'C', insspace},
     {FUNC | 'D', forwdel},
+    {FUNC | CTRL | 'B', backword},
+    {FUNC | CTRL | 'F', forwword},
     {FUNC | CTRL | 'Z', gotobop},
     {FUNC | CTRL | 'V', gotoeop},
     // and ^? last
@@ -188,7 +203,7 @@ void keytab_reset() {
 
   for (KeyBinding* hook : {&readhook, &cmdhook, &writehook, &exbhook, &bufhook, &exithook})
     *hook = command_binding(nullproc);
-  wraphook = command_binding(nullproc);  // wrap-word is not built yet
+  wraphook = command_binding(wrapword);
 }
 
 KeyBinding* getbind(int c) {

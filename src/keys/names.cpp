@@ -2,10 +2,12 @@
 #include <cstring>
 
 #include "commands/buffercmds.h"
+#include "commands/cmode.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "commands/textentry.h"
+#include "commands/words.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "files/filecmds.h"
@@ -34,6 +36,9 @@ const NamedCommand names[] = {
     {"buffer-position", showcpos},
     {"case-region-lower", lowerregion},
     {"case-region-upper", upperregion},
+    {"case-word-capitalize", capword},
+    {"case-word-lower", lowerword},
+    {"case-word-upper", upperword},
     {"change-file-name", filename},
     {"change-screen-column", new_col_org},
     {"change-screen-row", new_row_org},
@@ -42,6 +47,7 @@ const NamedCommand names[] = {
     {"clear-and-redraw", refresh},
     {"clear-message-line", clrmes},
     {"copy-region", copyregion},
+    {"count-words", wordcount},
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
     {"delete-blank-lines", deblank},
@@ -50,8 +56,10 @@ const NamedCommand names[] = {
     {"delete-kill-ring", clear_ring},
     {"delete-mode", delmode},
     {"delete-next-character", forwdel},
+    {"delete-next-word", delfword},
     {"delete-other-windows", onlywind},
     {"delete-previous-character", backdel},
+    {"delete-previous-word", delbword},
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
     {"describe-bindings", desbind},
@@ -62,6 +70,7 @@ const NamedCommand names[] = {
     {"display", dispvar},
     {"end-of-file", gotoeob},
     {"end-of-line", gotoeol},
+    {"end-of-word", endword},
     {"entab-region", entab},
     {"exchange-point-and-mark", swapmark},
     {"execute-buffer", execbuf},
@@ -70,11 +79,13 @@ const NamedCommand names[] = {
     {"execute-named-command", namedcmd},
     {"execute-procedure", execproc},
     {"exit-quill", quit},
+    {"fill-paragraph", fillpara},
     {"find-file", filefind},
     {"forward-character", forwchar},
     {"global", global_var},
     {"goto-line", gotoline},
     {"goto-mark", gotomark},
+    {"goto-matching-fence", getfence},
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
@@ -82,6 +93,7 @@ const NamedCommand names[] = {
     {"insert-file", insfile},
     {"insert-space", insspace},
     {"insert-string", istring},
+    {"kill-paragraph", killpara},
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
     {"list-buffers", listbuffers},
@@ -100,6 +112,7 @@ const NamedCommand names[] = {
     {"next-page", forwpage},
     {"next-paragraph", gotoeop},
     {"next-window", nextwind},
+    {"next-word", forwword},
     {"nop", nullproc},
     {"open-line", openline},
     {"overwrite-string", ovstring},
@@ -108,6 +121,7 @@ const NamedCommand names[] = {
     {"previous-page", backpage},
     {"previous-paragraph", gotobop},
     {"previous-window", prevwind},
+    {"previous-word", backword},
     {"print", writemsg},
     {"quick-exit", quickexit},
     {"quote-character", quote},
@@ -139,6 +153,7 @@ const NamedCommand names[] = {
     {"update-screen", upscreen},
     {"view-file", viewfile},
     {"widen-from-region", widen},
+    {"wrap-word", wrapword},
     {"write-file", filewrite},
     {"write-message", writemsg},
     {"yank", yank},

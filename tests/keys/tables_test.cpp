@@ -136,12 +136,14 @@ TEST(Keytab, DefaultsResolveToNamedCommands) {
   for (int i = live_bindings(); i <= MAX_BINDINGS; ++i) EXPECT_EQ(keytab[i].kind, BIND_NONE) << i;
 }
 
-TEST(Keytab, ResetBindsEveryHookToNop) {
+TEST(Keytab, ResetBindsEveryHookToNopAndTheWrapHookToWrapWord) {
   keytab_reset();
-  for (const KeyBinding* hook : {&readhook, &wraphook, &cmdhook, &writehook, &exbhook, &bufhook, &exithook}) {
+  for (const KeyBinding* hook : {&readhook, &cmdhook, &writehook, &exbhook, &bufhook, &exithook}) {
     EXPECT_EQ(hook->kind, BIND_COMMAND);
     EXPECT_STREQ(getfname(hook), "nop");
   }
+  EXPECT_EQ(wraphook.kind, BIND_COMMAND);
+  EXPECT_STREQ(getfname(&wraphook), "wrap-word");
 }
 
 TEST(Keytab, GetfnameOfNothing) {

@@ -129,7 +129,7 @@ const EnvarCase envar_cases[] = {
     {"vscrlbar", "TRUE", "FALSE", "FALSE"},
     {"wchars", "", "cab", "abc"},
     {"wline", "22", "22", "22"},
-    {"wraphook", "nop", "newline", "newline"},
+    {"wraphook", "wrap-word", "newline", "newline"},
     {"writehook", "nop", "", ""},
     {"xpos", "0", "12", "12"},
     {"yankflag", "FALSE", "TRUE", "TRUE"},

@@ -1,11 +1,17 @@
-// What killing, yanking and undoing cost on large texts, and what typing costs at the end
-// of a very long file. The editor runs in-process on the test harness's in-memory
-// terminal; every figure is the time from typing the keys until the editor waits for the
-// next one (one redraw included).
+// What killing, yanking and undoing cost on large texts, what typing costs at the end
+// of a very long file, and what filling one very long paragraph costs, beside vim's gqip.
+// The editor runs in-process on the test harness's in-memory terminal; every figure is
+// the time from typing the keys until the editor waits for the next one (one redraw
+// included).
 //
 //   quill_bench_text
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "commands/motion.h"
@@ -15,6 +21,7 @@
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/undo.h"
+#include "vim_peer.h"
 
 namespace {
 
@@ -114,11 +121,68 @@ void report_undo_of_a_long_kill() {
   std::printf("  kill-to-end-of-line %.4f s, undo %.4f s\n", kill, undo);
 }
 
+// One paragraph of short lines (words of 1 to 8 letters, lines of 50 to 75 characters),
+// `bytes` in all, the same on every run.
+std::string paragraph_of_size(long bytes) {
+  static const char* const words[] = {"a", "of", "the", "fox", "jumps", "quick", "brown", "dogs", "lazily", "overhead"};
+  std::string text;
+  text.reserve(static_cast<std::size_t>(bytes) + 128);
+  unsigned seed = 1;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  while (static_cast<long>(text.size()) < bytes) {
+    std::size_t line_start = text.size();
+    std::size_t width = 50 + next() % 26;
+    while (text.size() - line_start < width) text += std::string(words[next() % 10]) + " ";
+    text.back() = '\n';
+  }
+  return text;
+}
+
+int widest_line() {
+  int widest = 0;
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) widest = std::max(widest, lp->length());
+  return widest;
+}
+
+void report_fill_paragraph() {
+  std::string text = paragraph_of_size(5L << 20);
+  long lines = std::count(text.begin(), text.end(), '\n');
+  EditorHarness ed;
+  fillcol = 72;
+  EditorHarness::set_text("|" + text);
+  std::string before = EditorHarness::buffer_text();
+  double fill = seconds_for(ed, ESC + "q");
+  long filled = 0;
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) ++filled;
+  int widest = widest_line();
+  double undo = seconds_for(ed, "\x1f");
+  bool restored = EditorHarness::buffer_text() == before;
+  std::printf("fill-paragraph of %ld lines (%zu bytes) at fillcol 72: %ld lines, the widest %d; undo %.4f s%s\n", lines,
+              text.size(), filled, widest, undo, restored ? "" : " (NOT RESTORED)");
+
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("quill-fill-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(file) << text;
+  double vim_open = -1, vim_gq = -1;
+  if (vim_peer::vim_available()) {
+    vim_open = vim_peer::time_vim("", file.string());
+    vim_gq = vim_peer::time_vim("set tw=72 nojoinspaces\nnormal! gqip\n", file.string());
+  }
+  std::filesystem::remove(file);
+  if (vim_gq < 0) {
+    std::printf("  quill %.4f s (vim not available)\n", fill);
+    return;
+  }
+  double vim_fill = vim_gq - vim_open;  // its start-up and reading of the file left out
+  std::printf("  quill %.4f s, vim gqip %.4f s (%.4f s with its start-up and reading), vim/quill %.1fx\n", fill,
+              vim_fill, vim_gq, vim_fill / fill);
+}
+
 }  // namespace
 
 int main() {
   report_regions();
   report_typing_at_the_end();
   report_undo_of_a_long_kill();
+  report_fill_paragraph();
   return 0;
 }
