@@ -7,10 +7,12 @@
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
@@ -93,6 +95,10 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | CTRL | 'Z', shrinkwind},
     {CTLX | CTRL | '\\', filesave},
     {CTLX | '?', deskey},
+    {CTLX | '!', spawn},
+    {CTLX | '@', pipecmd},
+    {CTLX | '#', filter},
+    {CTLX | '$', execprg},
     {CTLX | '=', showcpos},
     {CTLX | '<', narrow},
     {CTLX | '>', widen},
@@ -103,6 +109,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | '2', splitwind},
     {CTLX | 'A', setvar},
     {CTLX | 'B', usebuffer},
+    {CTLX | 'C', spawncli},
+    {CTLX | 'D', bktoshell},
     {CTLX | 'G', dispvar},
     {CTLX | 'K', killbuffer},
     {CTLX | 'M', setmod},
@@ -138,11 +146,13 @@ constexpr DefaultBinding default_bindings[] = {
     {META | '<', gotobob},
     {META | '~', unmark},
     {META | 'A', apro},
+    {META | 'E', setekey},
     {META | 'G', gotoline},
     {META | 'K', bindtokey},
     {META | 'M', setgmode},
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
+    {META | 'S', bktoshell},
     {META | 'V', backpage},
     {META | 'W', copyregion},
     {META | 'X', namedcmd},

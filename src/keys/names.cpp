@@ -5,9 +5,11 @@
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
@@ -69,7 +71,9 @@ const NamedCommand names[] = {
     {"execute-file", execfile},
     {"execute-named-command", namedcmd},
     {"execute-procedure", execproc},
+    {"execute-program", execprg},
     {"exit-quill", quit},
+    {"filter-buffer", filter},
     {"find-file", filefind},
     {"forward-character", forwchar},
     {"global", global_var},
@@ -78,6 +82,7 @@ const NamedCommand names[] = {
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
+    {"i-shell", spawncli},
     {"indent-region", indent_region},
     {"insert-file", insfile},
     {"insert-space", insspace},
@@ -103,6 +108,7 @@ const NamedCommand names[] = {
     {"nop", nullproc},
     {"open-line", openline},
     {"overwrite-string", ovstring},
+    {"pipe-command", pipecmd},
     {"pop-buffer", popbuffer},
     {"previous-line", backline},
     {"previous-page", backpage},
@@ -123,12 +129,15 @@ const NamedCommand names[] = {
     {"scroll-next-up", nextup},
     {"select-buffer", usebuffer},
     {"set", setvar},
+    {"set-encryption-key", setekey},
     {"set-mark", setmark},
+    {"shell-command", spawn},
     {"show-files", showfiles},
     {"shrink-window", shrinkwind},
     {"source", execfile},
     {"split-current-window", splitwind},
     {"store-procedure", storeproc},
+    {"suspend-quill", bktoshell},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},
