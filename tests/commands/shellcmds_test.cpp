@@ -14,7 +14,9 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "files/file_fixture.h"
+#include "files/recover.h"
 #include "macro/cmdline.h"
+#include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
@@ -247,6 +249,27 @@ TEST_F(Shell, RestrictedModeRefusesAllButSuspend) {
   EXPECT_EQ(events, "");
   EXPECT_EQ(bktoshell(FALSE, 1), FALSE);
   EXPECT_NE(events.find("stop"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+int cannot_reclaim() { return -1; }
+
+TEST(ShellLostTerminal, ATerminalThatCannotBeTakenBackEndsTheEditorWithItsWorkSaved) {
+  ScopedDir cwd;  // the forked child of the death test writes here too
+  EXPECT_EXIT(
+      {
+        EditorHarness ed;
+        EditorHarness::set_text("unsaved");
+        curbp->flags |= BUF_CHANGED;
+        child_ops.tty_reclaim = cannot_reclaim;
+        save_work_hook = save_changed_buffers;
+        callout("true");
+      },
+      ::testing::ExitedWithCode(1), "Saved buffer main in main.save");
+  EXPECT_EQ(slurp(cwd.path() + "/main.save"), "unsaved\n");
 }
 
 }  // namespace
