@@ -50,7 +50,8 @@ namespace {
 // What the options of the command line asked for, gathered while the arguments are read.
 struct CommandLine {
   bool view = false;      // -v in force
-  const char* key = nullptr;  // -k in force: its key
+  bool crypt = false;     // -k in force
+  char key[NKEYLEN] = {}; // ... with this key, wiped when the command line is done
   bool errorfile = false; // -e given
   bool startupok = false; // a startup file named here reported TRUE
   bool gotoflag = false;  // -g, -p or + given
@@ -68,7 +69,7 @@ void add_file_buffer(const char* fname, CommandLine& cl) {
   copy_field(bp->file_name, fname);
   bp->active = false;
   if (cl.view) bp->modes |= MODE_VIEW;
-  if (cl.key != nullptr) {
+  if (cl.crypt) {
     bp->modes |= MODE_CRYPT;
     store_key(bp, cl.key);
   }
@@ -78,9 +79,8 @@ void add_file_buffer(const char* fname, CommandLine& cl) {
 // The key is copied out of the argument, which is then wiped, so that it does not stay
 // readable in the process's command line.
 void take_key(char* arg, CommandLine& cl) {
-  static char key[NKEYLEN];
-  bytecopy(key, arg + 2, NKEYLEN - 1);
-  cl.key = key;
+  cl.crypt = true;
+  bytecopy(cl.key, arg + 2, NKEYLEN - 1);
   std::memset(arg + 2, 0, std::strlen(arg + 2));
 }
 
@@ -143,6 +143,7 @@ void dcline(int argc, char** argv, int firstflag) {
     }
   }
 
+  explicit_bzero(cl.key, sizeof cl.key);
   if (cl.errorfile && startup("error.cmd") == TRUE) cl.startupok = true;
   if (firstflag && !cl.startupok) startup("");
 
