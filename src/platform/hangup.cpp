@@ -33,8 +33,7 @@ void terminal_lost(const char* message) {
   if (leaving) std::exit(1);  // a second failure while saving
   leaving = true;
   // The terminal first, so that what follows is readable on it if it is still there.
-  sckclose();
-  ttclose();
+  if (term.op_close != nullptr) term.op_close();
   if (message != nullptr) std::printf("%s\n", message);
   std::fflush(stdout);
   if (save_work_hook != nullptr) save_work_hook();
