@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
@@ -49,6 +50,8 @@ namespace {
 // What the options of the command line asked for, gathered while the arguments are read.
 struct CommandLine {
   bool view = false;      // -v in force
+  bool crypt = false;     // -k in force
+  char key[NKEYLEN] = {}; // ... with this key, wiped when the command line is done
   bool errorfile = false; // -e given
   bool startupok = false; // a startup file named here reported TRUE
   bool gotoflag = false;  // -g, -p or + given
@@ -66,16 +69,30 @@ void add_file_buffer(const char* fname, CommandLine& cl) {
   copy_field(bp->file_name, fname);
   bp->active = false;
   if (cl.view) bp->modes |= MODE_VIEW;
+  if (cl.crypt) {
+    bp->modes |= MODE_CRYPT;
+    store_key(bp, cl.key);
+  }
   if (cl.firstbp == nullptr) cl.firstbp = bp;
 }
 
-void take_option(const char* arg, CommandLine& cl) {
+// The key is copied out of the argument, which is then wiped, so that it does not stay
+// readable in the process's command line.
+void take_key(char* arg, CommandLine& cl) {
+  cl.crypt = true;
+  bytecopy(cl.key, arg + 2, NKEYLEN - 1);
+  std::memset(arg + 2, 0, std::strlen(arg + 2));
+}
+
+bool restricting(const char* arg) { return arg[0] == '-' && (arg[1] == 'r' || arg[1] == 'R'); }
+
+void take_option(char* arg, CommandLine& cl) {
   const char* value = arg + 2;
   switch (arg[1]) {
     case 'c': case 'C': cl.view = false; break;
     case 'v': case 'V': cl.view = true; break;
-    case 'r': case 'R': restflag = TRUE; break;
     case 'e': case 'E': cl.errorfile = true; break;
+    case 'k': case 'K': take_key(arg, cl); break;
     case 'g': case 'G':
       cl.gotoflag = true;
       cl.gline = std::atoi(value);
@@ -84,7 +101,7 @@ void take_option(const char* arg, CommandLine& cl) {
       cl.gotoflag = true;
       cl.gpos = std::atoi(value);
       break;
-    default: break;  // unknown letters, and options whose features are not built, are ignored
+    default: break;  // unknown letters are ignored; -r was taken before
   }
 }
 
@@ -104,9 +121,13 @@ void dcline(int argc, char** argv, int firstflag) {
   disphigh = FALSE;
   lterm[0] = '\0';
 
+  // Restricted mode holds for the whole command line, before any of it runs.
+  for (int i = 1; i < argc; ++i)
+    if (restricting(argv[i])) restflag = TRUE;
+
   CommandLine cl;
   for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+    char* arg = argv[i];
     if (arg[0] == '-' && (arg[1] == 'i' || arg[1] == 'I')) {
       // The value is the next argument, unless no such variable exists.
       if (i + 1 < argc && startup_variable(arg + 2, argv[i + 1]) == TRUE) ++i;
@@ -122,6 +143,7 @@ void dcline(int argc, char** argv, int firstflag) {
     }
   }
 
+  explicit_bzero(cl.key, sizeof cl.key);
   if (cl.errorfile && startup("error.cmd") == TRUE) cl.startupok = true;
   if (firstflag && !cl.startupok) startup("");
 

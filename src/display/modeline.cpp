@@ -2,13 +2,13 @@
 // row so that an unchanged one costs nothing at output time.
 #include <charconv>
 #include <cstring>
-#include <ctime>
 
 #include "commands/motion.h"
 #include "core/bounded.h"
 #include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "platform/clock.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -124,9 +124,10 @@ void upwind() {
 
 // "hh:mm": characters 11 to 15 of the clock text.
 void getdtime(char* dest) {
-  dest[0] = '\0';
-  std::time_t now = std::time(nullptr);
-  char text[32];
-  if (now == static_cast<std::time_t>(-1) || ctime_r(&now, text) == nullptr) return;
+  const char* text = timeset();
+  if (std::strlen(text) < 16) {
+    dest[0] = '\0';
+    return;
+  }
   bytecopy(dest, text + 11, NTIME - 1);
 }

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/status.h"
 #include "display/message.h"
+#include "files/crypt.h"
 #include "text/memory.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Reader {
   int flen = 0;           // its capacity
   bool eof_pending = false;
   char block[BLOCK];      // bytes read from the file, not yet handed out
-  const char* text = nullptr;  // the line last read: in the block or in fline
+  char* text = nullptr;        // the line last read: in the block or in fline
   std::size_t pos = 0;
   std::size_t end = 0;
 };
@@ -87,6 +88,22 @@ bool put_bytes(const char* data, std::size_t count) {
   }
   std::memcpy(writer.block + writer.used, data, count);
   writer.used += count;
+  return true;
+}
+
+// Enciphered text is copied into the block and enciphered there, block by block: the
+// buffer's own text stays as it is.
+bool put_enciphered(const char* data, std::size_t count) {
+  while (count > 0) {
+    if (writer.used == BLOCK && !flush_block()) return false;
+    std::size_t piece = count < BLOCK - writer.used ? count : BLOCK - writer.used;
+    char* at = writer.block + writer.used;
+    std::memcpy(at, data, piece);
+    ecrypt(at, static_cast<long>(piece));
+    writer.used += piece;
+    data += piece;
+    count -= piece;
+  }
   return true;
 }
 
@@ -216,7 +233,9 @@ int ffgetline(int* nbytes) {
     if (reader.fline == nullptr) return FIO_NOMEM;
     reader.flen = FLINE_START;
   }
-  return line_in_block(nbytes) ? FIO_OK : gather_line(nbytes);
+  int status = line_in_block(nbytes) ? FIO_OK : gather_line(nbytes);
+  if (status == FIO_OK && cryptflag) ecrypt(reader.text, *nbytes);
+  return status;
 }
 
 const char* fline() { return reader.text != nullptr ? reader.text : ""; }
@@ -224,6 +243,7 @@ const char* fline() { return reader.text != nullptr ? reader.text : ""; }
 int flinesize() { return reader.flen; }
 
 int ffclose() {
+  cryptflag = FALSE;  // the cipher belongs to the file just closed, not to the next one
   drop_line_buffer();
   if (writer.fd >= 0) return close_writer();
   if (reader.ffp == nullptr) return FIO_OK;
@@ -259,7 +279,8 @@ int ffwcreate(const char* fn) {
 
 int ffputline(const char* text, int nbytes) {
   if (writer.fd < 0) return FIO_ERROR;
-  bool ok = put_bytes(text, static_cast<std::size_t>(nbytes));
+  bool ok = cryptflag ? put_enciphered(text, static_cast<std::size_t>(nbytes))
+                      : put_bytes(text, static_cast<std::size_t>(nbytes));
   ok = ok && (lterm[0] == '\0' ? put_bytes("\n", 1) : put_bytes(lterm, std::strlen(lterm)));
   return ok ? FIO_OK : FIO_ERROR;
 }

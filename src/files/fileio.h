@@ -7,12 +7,13 @@ inline constexpr int FLINE_START = 128;  // the line buffer's size between long 
 inline constexpr int FBLOCK = 64 * 1024;  // bytes read from a file at once
 
 int ffropen(const char* fn);
-int ffgetline(int* nbytes);  // the line is in fline()[0, *nbytes), NUL-terminated
+// The line is in fline()[0, *nbytes), NUL-terminated; deciphered while cryptflag is set.
+int ffgetline(int* nbytes);
 const char* fline();         // valid until the next read
 // The line buffer's capacity. It holds only the lines that cross the end of a block read
 // from the file (FBLOCK bytes); the others are handed out from the block itself.
 int flinesize();
-int ffclose();               // closes the file being read or written
+int ffclose();               // closes the file being read or written; clears cryptflag
 int fexist(const char* fname);
 
 // Writing: mode "w" replaces the file, "a" appends to it.
@@ -21,7 +22,8 @@ int ffwopen(const char* fn, const char* mode);
 // FIO_NOFILE (no message) when the name is taken, FIO_ERROR with a message otherwise.
 // Meant to be synced when written, its disk writes begin while it is being written.
 int ffwcreate(const char* fn);
-int ffputline(const char* text, int nbytes);  // the text and the line terminator
+// The text (enciphered while cryptflag is set) and the line terminator.
+int ffputline(const char* text, int nbytes);
 int ffsync();   // writes out what is buffered and waits until it is on the disk
 int ffwfd();    // descriptor of the file being written, -1 when none
 

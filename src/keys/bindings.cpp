@@ -8,11 +8,13 @@
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "commands/words.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
@@ -95,6 +97,10 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | CTRL | 'Z', shrinkwind},
     {CTLX | CTRL | '\\', filesave},
     {CTLX | '?', deskey},
+    {CTLX | '!', spawn},
+    {CTLX | '@', pipecmd},
+    {CTLX | '#', filter},
+    {CTLX | '$', execprg},
     {CTLX | '=', showcpos},
     {CTLX | '<', narrow},
     {CTLX | '>', widen},
@@ -105,6 +111,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | '2', splitwind},
     {CTLX | 'A', setvar},
     {CTLX | 'B', usebuffer},
+    {CTLX | 'C', spawncli},
+    {CTLX | 'D', bktoshell},
     {CTLX | 'G', dispvar},
     {CTLX | 'K', killbuffer},
     {CTLX | 'M', setmod},
@@ -147,6 +155,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'B', backword},
     {META | 'C', capword},
     {META | 'D', delfword},
+    {META | 'E', setekey},
     {META | 'F', forwword},
     {META | 'G', gotoline},
     {META | 'K', bindtokey},
@@ -155,6 +164,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
     {META | 'Q', fillpara},
+    {META | 'S', bktoshell},
     {META | 'U', upperword},
     {META | 'V', backpage},
     {META | 'W', copyregion},

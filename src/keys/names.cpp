@@ -6,10 +6,12 @@
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "commands/words.h"
 #include "core/editor.h"
 #include "display/display.h"
+#include "files/crypt.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
@@ -78,8 +80,10 @@ const NamedCommand names[] = {
     {"execute-file", execfile},
     {"execute-named-command", namedcmd},
     {"execute-procedure", execproc},
+    {"execute-program", execprg},
     {"exit-quill", quit},
     {"fill-paragraph", fillpara},
+    {"filter-buffer", filter},
     {"find-file", filefind},
     {"forward-character", forwchar},
     {"global", global_var},
@@ -89,6 +93,7 @@ const NamedCommand names[] = {
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
+    {"i-shell", spawncli},
     {"indent-region", indent_region},
     {"insert-file", insfile},
     {"insert-space", insspace},
@@ -116,6 +121,7 @@ const NamedCommand names[] = {
     {"nop", nullproc},
     {"open-line", openline},
     {"overwrite-string", ovstring},
+    {"pipe-command", pipecmd},
     {"pop-buffer", popbuffer},
     {"previous-line", backline},
     {"previous-page", backpage},
@@ -137,12 +143,15 @@ const NamedCommand names[] = {
     {"scroll-next-up", nextup},
     {"select-buffer", usebuffer},
     {"set", setvar},
+    {"set-encryption-key", setekey},
     {"set-mark", setmark},
+    {"shell-command", spawn},
     {"show-files", showfiles},
     {"shrink-window", shrinkwind},
     {"source", execfile},
     {"split-current-window", splitwind},
     {"store-procedure", storeproc},
+    {"suspend-quill", bktoshell},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},

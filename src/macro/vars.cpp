@@ -2,7 +2,6 @@
 // and the commands that set, declare, show and list variables.
 #include <climits>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "commands/modes.h"
@@ -20,6 +19,7 @@
 #include "macro/convert.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
+#include "platform/clock.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -71,16 +71,6 @@ int key_code(const char* value) {
   char text[NVALUE];
   bytecopy(text, value, NVALUE - 1);  // stock may rewrite its text
   return stock(text);
-}
-
-// The local time as ctime writes it, without its line end.
-const char* time_text() {
-  static char text[32];
-  text[0] = '\0';
-  std::time_t now = std::time(nullptr);
-  if (now == static_cast<std::time_t>(-1) || ctime_r(&now, text) == nullptr) return "";
-  text[std::strcspn(text, "\n")] = '\0';
-  return text;
 }
 
 int curchar_value() {
@@ -224,7 +214,7 @@ const char* gtenv(const char* name) {
     case EV_target:
       target_flags = lastflag;
       return int_asc(curgoal);
-    case EV_time: return time_text();
+    case EV_time: return timeset();
     case EV_timeflag: return ltos(timeflag);
     case EV_tpause: return int_asc(term.fence_pause);
     case EV_undoflag: return ltos(undoflag);
@@ -259,6 +249,7 @@ int set_envar(int index, const char* value) {
       curwp->update_flags |= WIN_MODE;
       break;
     case EV_cfname:
+      if (restflag) return resterr();  // a save could otherwise go to any file
       copy_field(curbp->file_name, value);
       curwp->update_flags |= WIN_MODE;
       break;

@@ -13,6 +13,7 @@
 
 #include "core/status.h"
 #include "display/message.h"
+#include "platform/hangup.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -35,6 +36,7 @@ int tty_read_byte(int timeout_tenths) {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty);
   }
   for (;;) {
+    if (hangup_pending()) terminal_lost(nullptr);
     unsigned char b;
     ssize_t n = read(STDIN_FILENO, &b, 1);
     if (n == 1) return b;
@@ -52,10 +54,7 @@ int tty_bytes_waiting() {
   return n;
 }
 
-[[noreturn]] void read_failure() {
-  std::printf("** Horrible read error occured **\n");
-  std::exit(1);
-}
+[[noreturn]] void read_failure() { terminal_lost("** Horrible read error occured **"); }
 
 // The next byte within half a second, -1 when none came. Unlike grabnowait this keeps a
 // real byte 255 apart from a time-out.

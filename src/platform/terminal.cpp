@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/bounded.h"
 #include "core/globals.h"
 #include "keys/keycode.h"
+#include "platform/hangup.h"
 #include "platform/keyinput.h"
 
 Terminal term;
@@ -101,10 +103,8 @@ int putc_for_tputs(int c) {
   return c;
 }
 
-[[noreturn]] void open_failure(const char* message) {
-  std::printf("%s\n", message);
-  std::exit(1);
-}
+// Also after a suspension, when changed buffers may exist: they are saved on the way out.
+[[noreturn]] void open_failure(const char* message) { terminal_lost(message); }
 
 }  // namespace
 
@@ -145,8 +145,7 @@ int scopen() {
     case TLOAD_NO_DATABASE:
       open_failure("Cannot open termcap file");
     case TLOAD_UNKNOWN:
-      std::printf("Unknown terminal type %s!\n", termname);
-      std::exit(1);
+      open_failure(("Unknown terminal type " + std::string(termname) + "!").c_str());
     case TLOAD_TOO_SMALL:
       open_failure("Screen size is too small!");
     case TLOAD_TOO_WEAK:

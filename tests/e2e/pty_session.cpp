@@ -120,6 +120,28 @@ void PtySession::hang_up_input() {
   input_master_ = -1;
 }
 
+bool PtySession::close_terminal(int timeout_ms) {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!exited_ && pid_ > 0) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (Clock::now() > deadline) return false;  // the destructor kills it
+    poll(nullptr, 0, 10);
+  }
+  return exited_;
+}
+
+void PtySession::send_signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
 bool PtySession::wait_until(int timeout_ms, bool (PtySession::*done)(std::string_view) const,
                             std::string_view arg) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

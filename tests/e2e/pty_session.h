@@ -39,6 +39,10 @@ class PtySession {
   bool wait_for_text(std::string_view text, int timeout_ms = 3000);  // anywhere on screen
   bool wait_exit(int timeout_ms = 3000);
   void hang_up_input();  // with separate_input: the terminal the editor reads from closes
+  // The terminal itself closes, as when its window is closed; waits for the editor to end
+  // (and kills it when it does not within the time).
+  bool close_terminal(int timeout_ms = 3000);
+  void send_signal(int sig);
 
   bool started() const;  // the first idle marker came
   bool exited() const;

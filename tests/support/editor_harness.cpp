@@ -19,6 +19,7 @@
 #include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
+#include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -128,6 +129,8 @@ int fake_read_byte(int timeout_tenths) {
   fake->pending.pop_front();
   return b;
 }
+int fake_no_shell(const char*) { return 127 << 8; }  // as if the shell found no such command
+int fake_tty() { return 0; }
 int fake_bytes_waiting() {
   std::lock_guard lock(fake->mutex);
   return static_cast<int>(fake->pending.size());
@@ -153,6 +156,9 @@ void install_fake_terminal() {
   term.op_set_back = fake_back;
   byte_source.read_byte = fake_read_byte;
   byte_source.bytes_waiting = fake_bytes_waiting;
+  // No test process runs a command, stops itself or touches its tty by chance (random
+  // typing reaches the shell commands); the shell tests put the real runner back.
+  child_ops = ChildOps{fake_no_shell, fake_nothing, fake_tty, fake_tty};
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "commands/shellcmds.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/bounded.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "files/filecmds.h"
+#include "keys/prompt.h"
+#include "platform/hangup.h"
+#include "platform/subprocess.h"
+#include "platform/terminal.h"
+#include "text/buffer.h"
+#include "windows/wincmds.h"
+
+namespace {
+
+constexpr int NCOMMAND = 257;  // a command of up to 256 characters
+const char output_name[] = "command";
+
+// Asks for a command: TRUE with a non-empty one, else FALSE or ABORT.
+int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(prompt, line, NCOMMAND); }
+
+bool shown_on_screen(const Buffer* bp) {
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
+    if (wp->buffer == bp) return true;
+  return false;
+}
+
+// The screen is reduced to one window that shows another buffer, so that the buffer can
+// go: the current window if it does, else the first that does, else the current one
+// switched to the next buffer.
+int hide_buffer(Buffer* bp) {
+  Window* keep = curwp->buffer != bp ? curwp : nullptr;
+  for (Window* wp = wheadp; keep == nullptr && wp != nullptr; wp = wp->next)
+    if (wp->buffer != bp) keep = wp;
+  if (keep != nullptr) {
+    curwp = keep;
+    curbp = keep->buffer;
+  }
+  onlywind(FALSE, 1);
+  if (curwp->buffer != bp) return TRUE;
+  Buffer* other = getdefb();
+  return other != nullptr ? swbuffer(other) : FALSE;
+}
+
+// The buffer of an earlier pipe-command goes before the new output comes in. A buffer
+// of that name with changes (a user's own file "command") is not thrown away.
+int drop_old_output() {
+  Buffer* bp = bfind(output_name, FALSE, 0);
+  if (bp == nullptr) return TRUE;
+  if (bp->flags & BUF_CHANGED) {
+    mlwrite("[Buffer %s is changed]", output_name);
+    return FALSE;
+  }
+  if (shown_on_screen(bp) && hide_buffer(bp) != TRUE) return FALSE;
+  return zotbuf(bp);
+}
+
+// Reads the output file into a buffer "command" in a new window, in VIEW mode; the
+// buffer's file name is the plain name, not where the file was.
+int show_output(const std::string& path) {
+  if (splitwind(FALSE, 1) != TRUE) return FALSE;
+  if (getfile(path.c_str(), FALSE) != TRUE) return FALSE;
+  copy_field(curbp->file_name, output_name);
+  curbp->modes |= MODE_VIEW;
+  upmode();
+  return TRUE;
+}
+
+// Passes the current buffer through the command with the files in dir; the buffer's
+// file name meanwhile is that of the file it is written to.
+int run_filter(const PrivateDir& dir, const char* command) {
+  std::string input = dir.file("fltinp");
+  std::string output = dir.file("fltout");
+  copy_field(curbp->file_name, input);
+  if (writeout(input.c_str(), "w") != TRUE) {
+    mlwrite("[Cannot write filter file]");
+    return FALSE;
+  }
+  std::string line = std::string(command) + " <" + shell_quote(input) + " >" + shell_quote(output);
+  if (callout(line.c_str()) != TRUE || readin(output.c_str(), FALSE) != TRUE) {
+    mlwrite("[Execution failed]");
+    return FALSE;
+  }
+  curbp->flags |= BUF_CHANGED;
+  return TRUE;
+}
+
+}  // namespace
+
+int bktoshell(int f, int n) {
+  vttidy();
+  child_ops.stop();
+  // A terminal that closed while the editor was stopped sends the hang-up with the
+  // continue signal.
+  if (hangup_pending()) terminal_lost(nullptr);
+  term.op_open();
+  curwp->update_flags = WIN_HARD;
+  sgarbf = TRUE;
+  return FALSE;
+}
+
+int spawncli(int f, int n) {
+  if (restflag) return resterr();
+  const char* shell = std::getenv("SHELL");
+  return callout(shell != nullptr ? shell : "/bin/sh");
+}
+
+int spawn(int f, int n) {
+  if (restflag) return resterr();
+  char line[NCOMMAND];
+  int status = ask_command("!", line);
+  if (status != TRUE) return status;
+  status = callout(line);
+  if (clexec) return status;
+  mlwrite("[End]");
+  term.op_flush();
+  term.op_getc();  // any key: it is consumed, not run
+  return status;
+}
+
+int execprg(int f, int n) { return spawn(f, n); }
+
+int pipecmd(int f, int n) {
+  if (restflag) return resterr();
+  char line[NCOMMAND];
+  int status = ask_command("@", line);
+  if (status != TRUE) return status;
+  if (drop_old_output() != TRUE) return FALSE;
+
+  PrivateDir dir;
+  if (!dir.made()) {
+    mlwrite("[Cannot make a temporary directory]");
+    return FALSE;
+  }
+  std::string path = dir.file(output_name);
+  if (callout((std::string(line) + " >" + shell_quote(path)).c_str()) != TRUE) return FALSE;
+  return show_output(path);
+}
+
+int filter(int f, int n) {
+  if (restflag) return resterr();
+  if (curbp->modes & MODE_VIEW) return rdonly();
+  char line[NCOMMAND];
+  int status = ask_command("#", line);
+  if (status != TRUE) return status;
+
+  PrivateDir dir;
+  if (!dir.made()) {
+    mlwrite("[Cannot write filter file]");
+    return FALSE;
+  }
+  char saved[NFILEN];
+  copy_field(saved, curbp->file_name);
+  status = run_filter(dir, line);
+  copy_field(curbp->file_name, saved);
+  upmode();
+  return status;
+}

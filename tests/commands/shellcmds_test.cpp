@@ -1,0 +1,275 @@
+// The shell commands: one command with its "[End]", a command's output in a buffer, a
+// buffer passed through a command, the terminal handed over and taken back, the private
+// directory that never touches the user's files, and restricted mode.
+#include "commands/shellcmds.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/bounded.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "files/file_fixture.h"
+#include "files/recover.h"
+#include "macro/cmdline.h"
+#include "platform/hangup.h"
+#include "platform/keyinput.h"
+#include "platform/subprocess.h"
+#include "platform/terminal.h"
+#include "support/editor_harness.h"
+#include "support/scoped_fs.h"
+#include "text/buffer.h"
+#include "windows/wincmds.h"
+
+using namespace file_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What happened to the terminal and the children, in order.
+std::string events;
+
+void keypad_on() { events += "keypad-on "; }
+void keypad_off() { events += "keypad-off "; }
+int release() { return events += "cooked ", 0; }
+int reclaim() { return events += "raw ", 0; }
+int run(const char* command) {
+  events += "run ";
+  return run_with_shell(command);
+}
+void stop() { events += "stop "; }
+
+class Shell : public ::testing::Test {
+ protected:
+  ScopedDir cwd;                  // the user's directory
+  ScopedDir tmp_base;             // $TMPDIR: its own, to see what is left in it
+  ScopedEnv tmpdir{"TMPDIR", tmp_base.path()};
+  EditorHarness ed;
+
+  Shell() {
+    fs::current_path(cwd.path());
+    events.clear();
+    child_ops = ChildOps{run, stop, release, reclaim};
+    term.op_keypad_on = keypad_on;
+    term.op_keypad_off = keypad_off;
+  }
+
+  int window_count() const { return gettwnum(); }
+  std::string left_in_tmp() const { return entries(tmp_base.path()); }
+};
+
+TEST_F(Shell, ShellCommandShowsEndAndConsumesTheKey) {
+  EditorHarness::set_text("text");
+  answer("exit 3\rx");
+  EXPECT_EQ(spawn(FALSE, 1), FALSE);
+  EXPECT_EQ(ed.message(), "[End]");
+  EXPECT_FALSE(typahead()) << "the key was read";
+  EXPECT_EQ(EditorHarness::buffer_text(), "text") << "and not run";
+  EXPECT_EQ(events, "keypad-off cooked run keypad-on raw ");
+
+  answer("true\r\x18");
+  EXPECT_EQ(execprg(FALSE, 1), TRUE);
+}
+
+TEST_F(Shell, AfterAChildTheWholeScreenIsRedrawn) {
+  ed.type("\x18!true\r");
+  EXPECT_EQ(ed.message(), "[End]");
+  ed.clear_sent();
+  ed.type("q");
+  EXPECT_GE(ed.sent_erase_pages(), 1);
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
+}
+
+TEST_F(Shell, FromACommandLineThereIsNoWait) {
+  EXPECT_EQ(docmd("shell-command \"exit 3\""), FALSE);
+  EXPECT_EQ(docmd("shell-command \"true\""), TRUE);
+  EXPECT_EQ(events, "keypad-off cooked run keypad-on raw keypad-off cooked run keypad-on raw ");
+}
+
+TEST_F(Shell, AnEmptyOrAbortedCommandRunsNothing) {
+  struct Case {
+    const char* name;
+    CommandFunction fn;
+  } cases[] = {{"shell-command", spawn}, {"pipe-command", pipecmd}, {"filter-buffer", filter}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer("\r");
+    EXPECT_EQ(c.fn(FALSE, 1), FALSE);
+    answer("\x07");
+    EXPECT_EQ(c.fn(FALSE, 1), ABORT);
+  }
+  EXPECT_EQ(events, "");
+}
+
+TEST_F(Shell, PipeCommandWithNoOutputGivesAnEmptyViewBuffer) {
+  answer("true\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_STREQ(curbp->name, "command");
+  EXPECT_STREQ(curbp->file_name, "command") << "not the private path";
+  EXPECT_TRUE(curbp->modes & MODE_VIEW);
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
+  EXPECT_EQ(window_count(), 2);
+  EXPECT_EQ(entries(cwd.path()), "");
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBuffer) {
+  answer("printf 'one\\ntwo\\n'\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "one\ntwo");
+
+  answer("echo second\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_STREQ(curbp->name, "command");
+  EXPECT_EQ(EditorHarness::buffer_text(), "second");
+  EXPECT_EQ(window_count(), 2);
+  int named = 0;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) named += std::string(bp->name).starts_with("command");
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, AFailingPipeCommandReadsNothing) {
+  answer("echo partial; exit 1\r");
+  EXPECT_EQ(pipecmd(FALSE, 1), FALSE);
+  EXPECT_EQ(bfind("command", FALSE, 0), nullptr);
+  EXPECT_EQ(window_count(), 1);
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, FilterBufferKeepsTheFileNameAndMarksTheBufferChanged) {
+  EditorHarness::set_text("pear\napple\nfig");
+  copy_field(curbp->file_name, "fruit.txt");
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\nfig\npear");
+  EXPECT_STREQ(curbp->file_name, "fruit.txt");
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
+  EditorHarness::set_text("pear\napple");
+  copy_field(curbp->file_name, "fruit.txt");
+  answer("sort; exit 2\r");
+  EXPECT_EQ(filter(FALSE, 1), FALSE);
+  EXPECT_EQ(ed.message(), "[Execution failed]");
+  EXPECT_EQ(EditorHarness::buffer_text(), "pear\napple");
+  EXPECT_STREQ(curbp->file_name, "fruit.txt");
+  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, FilterRefusesAViewBufferWithoutRunningAnything) {
+  EditorHarness::set_text("text");
+  curbp->modes |= MODE_VIEW;
+  EXPECT_EQ(filter(FALSE, 1), FALSE);
+  EXPECT_EQ(ed.message(), "[Key illegal in VIEW mode]");
+  EXPECT_EQ(events, "");
+}
+
+TEST_F(Shell, TheUsersFilesOfTheSameNamesStayAsTheyWere) {
+  const std::string kept[][2] = {{"command", std::string("mine\0\xFF\n", 7)},
+                                 {"fltinp", "input of my own\n"},
+                                 {"fltout", "no newline"}};
+  for (const auto& [name, text] : kept) cwd.file(name, text);
+  answer("echo piped\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "piped");
+  nextwind(FALSE, 1);
+  EditorHarness::set_text("b\na");
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "a\nb");
+  for (const auto& [name, text] : kept) EXPECT_EQ(slurp(cwd.path() + "/" + name), text) << name;
+  EXPECT_EQ(entries(cwd.path()), "command fltinp fltout");
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, ThePrivatePathIsQuotedForTheShell) {
+  std::string odd = tmp_base.dir("it's $HOME `x`");
+  ScopedEnv quoted("TMPDIR", odd);
+  answer("echo fine\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "fine");
+  EXPECT_EQ(entries(odd), "");
+  nextwind(FALSE, 1);
+  EditorHarness::set_text("2\n1");
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "1\n2");
+  EXPECT_EQ(entries(odd), "");
+}
+
+// The permission bits of the directory of the file the command writes.
+std::string private_mode;
+int run_noting_mode(const char* command) {
+  std::string text = command;  // the path is its last quoted word
+  std::size_t end = text.rfind('\'');
+  std::size_t start = text.rfind('\'', end - 1);
+  struct stat st {};
+  stat(fs::path(text.substr(start + 1, end - start - 1)).parent_path().c_str(), &st);
+  private_mode = std::to_string(st.st_mode & 0777);
+  return run_with_shell(command);
+}
+
+TEST_F(Shell, ThePrivateDirectoryIsTheOwnersAlone) {
+  child_ops.run = run_noting_mode;
+  answer("true\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_EQ(private_mode, std::to_string(0700));
+}
+
+TEST_F(Shell, SuspendStopsAndRedrawsEverything) {
+  ed.clear_sent();
+  EXPECT_EQ(bktoshell(FALSE, 1), FALSE);
+  EXPECT_NE(events.find("stop"), std::string::npos);
+  EXPECT_EQ(curwp->update_flags, WIN_HARD);
+  EXPECT_TRUE(sgarbf);
+}
+
+TEST_F(Shell, RestrictedModeRefusesAllButSuspend) {
+  struct Case {
+    const char* name;
+    CommandFunction fn;
+  } cases[] = {{"i-shell", spawncli},         {"shell-command", spawn}, {"execute-program", execprg},
+               {"pipe-command", pipecmd},     {"filter-buffer", filter}};
+  restflag = TRUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.type("\x1b" "x");
+    ed.type(std::string(c.name) + "\r");
+    EXPECT_EQ(ed.message(), "[That command is RESTRICTED]");
+    EXPECT_EQ(c.fn(FALSE, 1), FALSE);
+  }
+  EXPECT_EQ(events, "");
+  EXPECT_EQ(bktoshell(FALSE, 1), FALSE);
+  EXPECT_NE(events.find("stop"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+int cannot_reclaim() { return -1; }
+
+TEST(ShellLostTerminal, ATerminalThatCannotBeTakenBackEndsTheEditorWithItsWorkSaved) {
+  ScopedDir cwd;  // the forked child of the death test writes here too
+  EXPECT_EXIT(
+      {
+        EditorHarness ed;
+        EditorHarness::set_text("unsaved");
+        curbp->flags |= BUF_CHANGED;
+        child_ops.tty_reclaim = cannot_reclaim;
+        save_work_hook = save_changed_buffers;
+        callout("true");
+      },
+      ::testing::ExitedWithCode(1), "Saved buffer main in main.save");
+  EXPECT_EQ(slurp(cwd.path() + "/main.save"), "unsaved\n");
+}
+
+}  // namespace
