@@ -9,6 +9,8 @@ int execute(int c, int f, int n);
 int tgetc();
 int get_key();
 int getcmd();
+// A long command looks now and then whether the abort key was typed ahead.
+bool abort_typed();
 int progexit(int status);
 
 // Commands of the editor core.

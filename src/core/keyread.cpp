@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "keys/bindings.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/chartab.h"
 
@@ -62,4 +63,14 @@ int getcmd() {
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
   return c;
+}
+
+// Any other key than the abort key waits in the push-back for its turn.
+bool abort_typed() {
+  if (kbdmode != KBD_STOP || cpending || !typahead()) return false;
+  int c = get_key();
+  if (c == abortc) return true;
+  cpending = TRUE;
+  charpending = c;
+  return false;
 }

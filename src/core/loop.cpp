@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/abbrev.h"
 #include "commands/motion.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -156,6 +157,11 @@ void autosave() {
 }
 
 int self_insert(int c, int n) {
+  // A flagged key is no character, whatever its low byte.
+  if (c < 0x100 && isinword(c))
+    ab_save(c);
+  else
+    ab_expand();
   if (c == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && n >= 0 && getccol(FALSE) > fillcol &&
       !(curbp->modes & MODE_VIEW))
     execkey(&wraphook, FALSE, 1);
@@ -174,6 +180,7 @@ int self_insert(int c, int n) {
   int status = TRUE;
   if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
   if (n > 0 && status == TRUE) status = linsert(n, c);
+  ab_quick_expand();
   autosave();
   lastflag = thisflag;
   return status;
@@ -183,6 +190,7 @@ int self_insert(int c, int n) {
 
 int execute(int c, int f, int n) {
   if (KeyBinding* kp = getbind(c)) {
+    ab_expand();
     if (kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex))
       return execkey(kp, f, n);
     thisflag = 0;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/abbrev.h"
 #include "commands/motion.h"
+#include "commands/tags.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -149,6 +151,7 @@ int quill_main(int argc, char** argv) {
   vtinit();
   if (!eexitflag) {
     edinit(mainbuf);
+    ab_init();
     varinit();
     initchars();
     if (!eexitflag) {
@@ -185,6 +188,8 @@ void editor_teardown() {
     if (bheadp == bp) break;  // refused: should not happen once no window shows it
   }
   curbp = nullptr;
+  ab_clean();
+  tags_free();
   varfree();
   kill_ring_reset();
   vtfree();

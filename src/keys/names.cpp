@@ -1,10 +1,12 @@
 // The table of named commands and the halving search over sorted name tables.
 #include <cstring>
 
+#include "commands/abbrev.h"
 #include "commands/buffercmds.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/tags.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
@@ -23,10 +25,12 @@
 // Strictly ascending byte order of the names: fncmatch halves over it.
 const NamedCommand names[] = {
     {"abort-command", ctrlg},
+    {"add-abbrev", add_abbrev},
     {"add-global-mode", setgmode},
     {"add-mode", setmod},
     {"append-file", fileapp},
     {"apropos", apro},
+    {"back-from-tag-word", backtagword},
     {"backward-character", backchar},
     {"beginning-of-file", gotobob},
     {"beginning-of-line", gotobol},
@@ -44,6 +48,8 @@ const NamedCommand names[] = {
     {"copy-region", copyregion},
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
+    {"define-abbrevs", def_abbrevs},
+    {"delete-abbrev", del_abbrev},
     {"delete-blank-lines", deblank},
     {"delete-buffer", killbuffer},
     {"delete-global-mode", delgmode},
@@ -54,6 +60,7 @@ const NamedCommand names[] = {
     {"delete-previous-character", backdel},
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
+    {"describe-abbrevs", desc_abbrevs},
     {"describe-bindings", desbind},
     {"describe-functions", desfunc},
     {"describe-key", deskey},
@@ -79,9 +86,11 @@ const NamedCommand names[] = {
     {"handle-tab", tab},
     {"help", help},
     {"indent-region", indent_region},
+    {"insert-abbrevs", ins_abbrevs},
     {"insert-file", insfile},
     {"insert-space", insspace},
     {"insert-string", istring},
+    {"kill-abbrevs", kill_abbrevs},
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
     {"list-buffers", listbuffers},
@@ -111,6 +120,7 @@ const NamedCommand names[] = {
     {"print", writemsg},
     {"quick-exit", quickexit},
     {"quote-character", quote},
+    {"re-tag-word", retagword},
     {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
@@ -129,6 +139,7 @@ const NamedCommand names[] = {
     {"source", execfile},
     {"split-current-window", splitwind},
     {"store-procedure", storeproc},
+    {"tag-word", tagword},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},
