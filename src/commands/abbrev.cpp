@@ -228,7 +228,9 @@ int def_abbrevs(int f, int n) {
   Buffer* bp = getcbuf("Define Abbreviations in buffer", dflt != nullptr ? dflt->name : "main", FALSE);
   if (bp == nullptr) return ABORT;
   int status = TRUE;
+  long pairs = 0;
   for (Line* lp = bp->first(); lp != bp->header && lp->next != bp->header; lp = lp->next->next) {
+    if (aborted_at(pairs)) return ABORT;
     char name[NABNAME + 1];
     char value[NABNAME + 1];
     copy_field(name, line_text(lp));

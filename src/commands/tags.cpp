@@ -2,6 +2,7 @@
 // open for the rest of the run; a jump finds its line with a plain exact scan.
 #include "commands/tags.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -23,8 +24,7 @@
 
 namespace {
 
-inline constexpr int NTAGWORD = 127;       // longest tag word
-inline constexpr long ABORT_CHECK = 4096;  // lines read between looks for the abort key
+inline constexpr int NTAGWORD = 127;  // longest tag word
 
 struct TagFile {
   TagFile* next;                 // newest first
@@ -59,13 +59,6 @@ bool read_line(FILE* fp, std::string_view& line, off_t* offset) {
   return true;
 }
 
-// Counts a line read and now and then looks for the abort key; true once it was typed.
-bool aborted(long& lines) {
-  if (++lines % ABORT_CHECK != 0 || !abort_typed()) return false;
-  mlwrite("[Aborted]");
-  return true;
-}
-
 std::string directory_of(const char* fname) {
   const char* slash = std::strrchr(fname, '/');
   if (slash == nullptr) return "./";
@@ -80,6 +73,11 @@ int newtags(const std::string& dir) {
   }
   std::string path = dir + "tags";
   tp->file = dir.size() < NFILEN ? std::fopen(path.c_str(), "r") : nullptr;
+  struct stat st;
+  if (tp->file != nullptr && (fstat(fileno(tp->file), &st) != 0 || !S_ISREG(st.st_mode))) {
+    std::fclose(tp->file);
+    tp->file = nullptr;
+  }
   if (tp->file == nullptr) {
     release(tp);
     return FALSE;
@@ -116,7 +114,7 @@ int fix_index(TagFile* tp) {
   long lines = 0;
   std::string_view line;
   for (off_t at = offset; read_line(tp->file, line, &offset); at = offset) {
-    if (aborted(lines)) return ABORT;
+    if (aborted_at(lines)) return ABORT;
     int mark = sorted_mark(line);
     if (mark >= 0) tp->sorted = mark;
     int slot = line.empty() ? -1 : tag_slot(static_cast<unsigned char>(line[0]));
@@ -155,7 +153,7 @@ int find_entry(TagFile* tp, TagEntry& entry) {
   long lines = 0;
   std::string_view line;
   while (read_line(tp->file, line, &tp->resume)) {
-    if (aborted(lines)) return ABORT;
+    if (aborted_at(lines)) return ABORT;
     if (is_pseudo_tag(line)) continue;
     TagOrder order = sorted ? tag_order(word, line) : (is_tag_entry(word, line) ? TagOrder::Entry : TagOrder::Before);
     if (order == TagOrder::Before) continue;
@@ -179,7 +177,7 @@ int find_address(const TagEntry& entry, Place& at) {
   long lines = 0;
   long number = 1;
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next, ++number) {
-    if (aborted(lines)) return ABORT;
+    if (aborted_at(lines)) return ABORT;
     if (entry.kind == TagAddress::LineNumber) {
       if (number < entry.line) continue;
       at = Place{lp, 0};
@@ -199,7 +197,7 @@ int find_word(std::string_view word, Place& at) {
   long lines = 0;
   std::size_t from = static_cast<std::size_t>(at.offset);
   for (Line* lp = at.line; lp != curbp->header; lp = lp->next, from = 0) {
-    if (aborted(lines)) return ABORT;
+    if (aborted_at(lines)) return ABORT;
     std::size_t pos = text_of(lp).find(word, from);
     if (pos != std::string_view::npos) {
       at = Place{lp, static_cast<int>(pos)};
@@ -289,7 +287,10 @@ int backtagword(int f, int n) {
   if (restflag) return resterr();
   if (curtag == nullptr || curtag->return_file[0] == '\0') return TRUE;
   // After a re-tag-word into another file the way back starts in the return file.
-  if (std::strcmp(curbp->file_name, curtag->return_file) != 0) getfile(curtag->return_file, TRUE);
+  if (std::strcmp(curbp->file_name, curtag->return_file) != 0) {
+    int status = getfile(curtag->return_file, TRUE);
+    if (status != TRUE) return status;
+  }
   if (tagsame) swapmark(TRUE, 0);
   curtag->return_file[0] = '\0';
   return TRUE;

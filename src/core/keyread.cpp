@@ -2,6 +2,7 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/display.h"
+#include "display/message.h"
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
@@ -73,4 +74,10 @@ bool abort_typed() {
   cpending = TRUE;
   charpending = c;
   return false;
+}
+
+bool aborted_at(long& steps) {
+  if (++steps % ABORT_STEPS != 0 || !abort_typed()) return false;
+  mlwrite("[Aborted]");
+  return true;
 }
