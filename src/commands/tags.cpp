@@ -125,8 +125,10 @@ int fix_index(TagFile* tp) {
   return TRUE;
 }
 
-// A file named relative to the tags file is found in the tags file's directory.
+// A file named relative to the tags file is found in the tags file's directory. A
+// leading "./" (ctags -R ./) goes, so that the name is the one its buffer has.
 std::string add_path(const TagFile* tp, std::string_view fname) {
+  while (fname.size() > 2 && fname.substr(0, 2) == "./") fname.remove_prefix(2);
   if (std::strcmp(tp->directory, "./") == 0 || fname.substr(0, 1) == "/") return std::string(fname);
   return tp->directory + std::string(fname);
 }

@@ -55,7 +55,7 @@ const std::string HAND_TAGS =
     "far\tone.c 999\n"
     "gone\tone.c /^int gone;$/\n"
     "lost\ttwo.c /^int lost;$/\n"
-    "main\tone.c /^int main()$/\n"
+    "main\t./one.c /^int main()$/\n"
     "yy\tone.c /^int yy;$/\n";
 const std::string ONE_C =
     "int dup = 1;\n"
@@ -208,7 +208,7 @@ TEST_F(Tags, HandWrittenEntriesAndTheirFailures) {
     const char* target;
     const char* message;
   } cases[] = {
-      {"main", "hand/one.c:4:4", "[Mark 0 set]"},
+      {"main", "hand/one.c:4:4", "[Mark 0 set]"},  // "./one.c" is this file
       {"esc", "hand/one.c:2:6", "[Mark 0 set]"},   // an escaped delimiter in the pattern
       {"back", "hand/one.c:3:4", "[Mark 0 set]"},  // a backward pattern
       {"42", "hand/one.c:9:0", "[No tag entry for '42' found]"},
