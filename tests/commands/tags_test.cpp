@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/bounded.h"
 #include "core/globals.h"
 #include "support/editor_harness.h"
+#include "support/invariants.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -270,6 +272,35 @@ TEST_F(Tags, TheAbortKeyStopsTheSearchOfALongFile) {
   EXPECT_EQ(ed->message(), "[Aborted]");
   ed->type(TAG_WORD);
   EXPECT_EQ(where(), "big/big.c:200002:4");
+}
+
+// Broken tags files (lines cut, joined, stray delimiters, escapes and numbers) give a
+// message and leave the editor sound, whatever the commands meet in them.
+TEST_F(Tags, MutatedTagsFilesAreReadSafely) {
+  std::mt19937 rng(7);
+  const std::string specials = "\t /?\\$^;\"0123456789\n";
+  const std::string words[] = {"dup", "main", "esc", "back", "yy", "far"};
+  for (int round = 0; round < 60; ++round) {
+    std::string tags = HAND_TAGS;
+    int edits = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < edits; ++i) {
+      std::size_t at = rng() % tags.size();
+      switch (rng() % 3) {
+        case 0: tags.erase(at, 1 + rng() % 6); break;
+        case 1: tags.insert(at, 1, specials[rng() % specials.size()]); break;
+        default: tags[at] = specials[rng() % specials.size()]; break;
+      }
+      if (tags.empty()) tags = "x";
+    }
+    home.dir.file("hand/tags", tags);
+    start({"hand/one.c"});
+    for (int i = 0; i < 4; ++i) {
+      point_at(9, 0);
+      ed->type(TAG_WORD + words[rng() % std::size(words)] + "\r" + RE_TAG_WORD + (rng() % 2 ? BACK : ""));
+      ASSERT_TRUE(invariants::buffers_sound()) << tags;
+    }
+    ed.reset();
+  }
 }
 
 }  // namespace
