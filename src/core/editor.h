@@ -9,6 +9,12 @@ int execute(int c, int f, int n);
 int tgetc();
 int get_key();
 int getcmd();
+// A long command looks now and then whether the abort key was typed ahead.
+bool abort_typed();
+// Counts one step of a long command and every ABORT_STEPS steps looks for the abort
+// key; true, with "[Aborted]" written, once it was typed.
+inline constexpr long ABORT_STEPS = 4096;
+bool aborted_at(long& steps);
 int progexit(int status);
 
 // Commands of the editor core.

@@ -2,7 +2,9 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/display.h"
+#include "display/message.h"
 #include "keys/bindings.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/chartab.h"
 
@@ -62,4 +64,20 @@ int getcmd() {
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
   return c;
+}
+
+// Any other key than the abort key waits in the push-back for its turn.
+bool abort_typed() {
+  if (kbdmode != KBD_STOP || cpending || !typahead()) return false;
+  int c = get_key();
+  if (c == abortc) return true;
+  cpending = TRUE;
+  charpending = c;
+  return false;
+}
+
+bool aborted_at(long& steps) {
+  if (++steps % ABORT_STEPS != 0 || !abort_typed()) return false;
+  mlwrite("[Aborted]");
+  return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/abbrev.h"
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
@@ -168,6 +169,11 @@ void autosave() {
 }
 
 int self_insert(int c, int n) {
+  // A flagged key is no character, whatever its low byte.
+  if (c < 0x100 && isinword(c))
+    ab_save(c);
+  else
+    ab_expand();
   if (c == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && n >= 0 && getccol(FALSE) > fillcol &&
       !(curbp->modes & MODE_VIEW))
     execkey(&wraphook, FALSE, 1);
@@ -186,6 +192,7 @@ int self_insert(int c, int n) {
   int status = TRUE;
   if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
   if (n > 0 && status == TRUE) status = insert_typed(c, n);
+  ab_quick_expand();
   if (is_closing_fence(c) && (curbp->modes & MODE_CMODE)) fmatch(c);
   autosave();
   lastflag = thisflag;
@@ -196,6 +203,7 @@ int self_insert(int c, int n) {
 
 int execute(int c, int f, int n) {
   if (KeyBinding* kp = getbind(c)) {
+    ab_expand();
     if (kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex))
       return execkey(kp, f, n);
     thisflag = 0;

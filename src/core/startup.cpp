@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/abbrev.h"
 #include "commands/motion.h"
+#include "commands/tags.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -171,6 +173,7 @@ int quill_main(int argc, char** argv) {
   vtinit();
   if (!eexitflag) {
     edinit(mainbuf);
+    ab_init();
     varinit();
     initchars();
     if (!eexitflag) {
@@ -207,6 +210,8 @@ void editor_teardown() {
     if (bheadp == bp) break;  // refused: should not happen once no window shows it
   }
   curbp = nullptr;
+  ab_clean();
+  tags_free();
   varfree();
   kill_ring_reset();
   vtfree();

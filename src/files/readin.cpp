@@ -62,23 +62,6 @@ void reset_windows() {
   }
 }
 
-// The inserted lines are one string to undo: without the record, older records would
-// be replayed on lines that have moved down.
-void record_insertion(Line* first, int64_t chars) {
-  if (chars == 0) return;
-  int before = curbp->undo_count;
-  if (chars <= INT32_MAX) {
-    Line* saved = curwp->point_line;
-    int32_t offset = curwp->point_offset;
-    curwp->point_line = first;
-    curwp->point_offset = 0;
-    undo_insert(UNDO_ISTR, static_cast<long>(chars), 0);
-    curwp->point_line = saved;
-    curwp->point_offset = offset;
-  }
-  if (undoflag && !undoing && curbp->undo_count == before) undo_zot(curbp);
-}
-
 }  // namespace
 
 int readin(const char* fname, int lockfl) {

@@ -1,12 +1,14 @@
 // The table of named commands and the halving search over sorted name tables.
 #include <cstring>
 
+#include "commands/abbrev.h"
 #include "commands/buffercmds.h"
 #include "commands/cmode.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "commands/shellcmds.h"
+#include "commands/tags.h"
 #include "commands/textentry.h"
 #include "commands/words.h"
 #include "core/editor.h"
@@ -27,10 +29,12 @@
 // Strictly ascending byte order of the names: fncmatch halves over it.
 const NamedCommand names[] = {
     {"abort-command", ctrlg},
+    {"add-abbrev", add_abbrev},
     {"add-global-mode", setgmode},
     {"add-mode", setmod},
     {"append-file", fileapp},
     {"apropos", apro},
+    {"back-from-tag-word", backtagword},
     {"backward-character", backchar},
     {"beginning-of-file", gotobob},
     {"beginning-of-line", gotobol},
@@ -52,6 +56,8 @@ const NamedCommand names[] = {
     {"count-words", wordcount},
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
+    {"define-abbrevs", def_abbrevs},
+    {"delete-abbrev", del_abbrev},
     {"delete-blank-lines", deblank},
     {"delete-buffer", killbuffer},
     {"delete-global-mode", delgmode},
@@ -64,6 +70,7 @@ const NamedCommand names[] = {
     {"delete-previous-word", delbword},
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
+    {"describe-abbrevs", desc_abbrevs},
     {"describe-bindings", desbind},
     {"describe-functions", desfunc},
     {"describe-key", deskey},
@@ -95,9 +102,11 @@ const NamedCommand names[] = {
     {"help", help},
     {"i-shell", spawncli},
     {"indent-region", indent_region},
+    {"insert-abbrevs", ins_abbrevs},
     {"insert-file", insfile},
     {"insert-space", insspace},
     {"insert-string", istring},
+    {"kill-abbrevs", kill_abbrevs},
     {"kill-paragraph", killpara},
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
@@ -131,6 +140,7 @@ const NamedCommand names[] = {
     {"print", writemsg},
     {"quick-exit", quickexit},
     {"quote-character", quote},
+    {"re-tag-word", retagword},
     {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
@@ -152,6 +162,7 @@ const NamedCommand names[] = {
     {"split-current-window", splitwind},
     {"store-procedure", storeproc},
     {"suspend-quill", bktoshell},
+    {"tag-word", tagword},
     {"transpose-characters", twiddle},
     {"trim-region", trim},
     {"unbind-key", unbindkey},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/abbrev.h"
 #include "commands/motion.h"
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -96,7 +97,10 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
   int ib = asc_int(b);
   int alen = static_cast<int>(std::strlen(a));
   switch (static_cast<Function>(fnum)) {
-    case UF_abbrev: return "";  // no abbreviation is defined until abbreviations exist
+    case UF_abbrev: {
+      const char* value = ab_lookup(a);
+      return put(value != nullptr ? value : "");
+    }
     case UF_abs: return put_int(absv(ia));
     case UF_add: return put_int(wrap(static_cast<long long>(ia) + ib));
     case UF_and: return put_flag(stol(a) && stol(b));

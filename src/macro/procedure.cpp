@@ -208,16 +208,6 @@ int scan_loops(Buffer* bp, const Script& script, Loops& loops, int& nlocals) {
   return FALSE;
 }
 
-// A typed abort key stops a run; any other key waits in the push-back for its turn.
-bool abort_typed() {
-  if (kbdmode != KBD_STOP || cpending || !typahead()) return false;
-  int c = get_key();
-  if (c == abortc) return true;
-  cpending = TRUE;
-  charpending = c;
-  return false;
-}
-
 // Counts one step (a line, or the start of a run) and now and then looks for the abort
 // key; true once it was typed.
 bool abort_step() {

@@ -172,6 +172,22 @@ void undo_insert(int kind, long count, int c, const char* text) { record(kind, c
 
 void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 
+// Without the record, older records would be replayed on lines that have moved down.
+void record_insertion(Line* first, int64_t chars) {
+  if (chars == 0) return;
+  int before = curbp->undo_count;
+  if (chars <= INT32_MAX) {
+    Line* saved = curwp->point_line;
+    int32_t offset = curwp->point_offset;
+    curwp->point_line = first;
+    curwp->point_offset = 0;
+    undo_insert(UNDO_ISTR, static_cast<long>(chars), 0);
+    curwp->point_line = saved;
+    curwp->point_offset = offset;
+  }
+  if (undoflag && !undoing && curbp->undo_count == before) undo_zot(curbp);
+}
+
 void undo_zot(Buffer* bp) {
   for (UndoRecord* rp = bp->undo_list; rp != nullptr;) {
     UndoRecord* next = rp->next;

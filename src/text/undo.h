@@ -20,6 +20,10 @@ void undo_insert(int kind, long count, int c, const char* text = nullptr);
 // The INSC record of a line break. An INSC written by undo_insert holds characters, a CR
 // among them being a character of the line.
 void undo_linebreak();
+// Whole lines just linked into the current buffer, from `first` on and of `chars`
+// characters with each line end counted, become one string to undo; when that cannot
+// be recorded the buffer's older records are dropped.
+void record_insertion(Line* first, int64_t chars);
 void undo_zot(Buffer* bp);
 void undo_dump();
 // Undoes the newest record of the current buffer; TRUE for CMND and CPOS, else the
