@@ -4,16 +4,9 @@
 // (vim -u NONE -es), timed in the same run when vim is installed.
 //
 //   quill_bench_macro [iterations] [lines]     (defaults 1000000 and 100000)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +20,7 @@
 #include "text/buffer.h"
 #include "text/chartab.h"
 #include "text/line.h"
-
-extern char** environ;
+#include "vim_peer.h"
 
 namespace {
 
@@ -84,40 +76,6 @@ int buffer_lines(Buffer* bp) {
   return n;
 }
 
-// Seconds vim takes to run the script as Ex commands, start-up included; negative when
-// vim cannot be run.
-double time_vim(const std::string& script) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() / ("quill-bench-" + std::to_string(getpid()) + ".vim");
-  std::ofstream(file) << script << "qa!\n";
-  std::string source = file.string();
-  std::vector<std::string> args = {"vim", "-u", "NONE", "-i", "NONE", "-N", "-es", "-S", source};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  auto start = Clock::now();
-  pid_t pid;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  int failed = posix_spawnp(&pid, "vim", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int wstatus = 0;
-  if (failed == 0) waitpid(pid, &wstatus, 0);
-  double elapsed = seconds_since(start);
-  std::filesystem::remove(file);
-  if (failed != 0 || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return -1;
-  return elapsed;
-}
-
-bool vim_available() {
-  if (time_vim("") >= 0) return true;
-  if (geteuid() != 0) return false;
-  std::printf("vim is missing: installing it with apt-get\n");
-  if (std::system("apt-get install -y -qq vim-tiny >/dev/null 2>&1 || apt-get install -y -qq vim >/dev/null 2>&1") != 0) return false;
-  return time_vim("") >= 0;
-}
-
 void row(const char* what, double quill, double vim) {
   if (vim >= 0)
     std::printf("%-44s %9.3f s %9.3f s %7.2fx\n", what, quill, vim, vim / quill);
@@ -149,10 +107,14 @@ int main(int argc, char** argv) {
   }
 
   double vim_loop = -1, vim_build = -1, vim_start = -1;
-  if (vim_available()) {
-    vim_start = time_vim("");
-    vim_loop = time_vim("let i = 0\nwhile i < " + count + "\n  let i += 1\nendwhile\n");
-    vim_build = time_vim("let i = 0\nwhile i < " + total + "\n  call append(line('$'), 'line of text')\n  let i += 1\nendwhile\n");
+  VimPeer vim;
+  if (vim.available()) {
+    vim_start = vim.seconds("");
+    // A loop that stopped short makes vim fail (:cquit), which leaves its figure out.
+    vim_loop = vim.seconds("let i = 0\nwhile i < " + count + "\n  let i += 1\nendwhile\nif i != " + count +
+                           " | cquit | endif\n");
+    vim_build = vim.seconds("let i = 0\nwhile i < " + total + "\n  call append(line('$'), 'line of text')\n  let i += 1\n" +
+                            "endwhile\nif line('$') != " + total + " + 1 | cquit | endif\n");
   }
 
   std::printf("%-44s %11s %11s %8s\n", "", "quill", "vim -es", "ratio");
