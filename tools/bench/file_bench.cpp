@@ -9,9 +9,6 @@
 //                                            comma-separated list such as quill,vim)
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +23,7 @@
 #include <vector>
 
 #include "pty_screen.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace {
 
@@ -236,23 +232,12 @@ Sample save_file(const Program& p, const std::string& original, const std::strin
   return out;
 }
 
-// Runs the programs one after the other (each found on PATH, its output thrown away,
-// no shell in between); their wall time, or -1 when one fails.
+// Runs the programs one after the other, their output thrown away; their wall time, or
+// -1 when one fails.
 double run_ms(const std::vector<std::vector<std::string>>& commands) {
   auto t0 = Clock::now();
-  for (const std::vector<std::string>& args : commands) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  }
+  for (const std::vector<std::string>& args : commands)
+    if (!run_program(args, 1)) return -1;
   return ms_since(t0);
 }
 

@@ -121,6 +121,5 @@ int main(int argc, char** argv) {
   row(("!while " + count + " times: set %i &add %i 1").c_str(), loop, vim_loop);
   row(("build " + total + " lines: insert-string, newline").c_str(), build, vim_build);
   if (vim_start >= 0) std::printf("(vim times include its start-up, %.3f s alone)\n", vim_start);
-  else std::printf("(vim not available: its column is skipped)\n");
   return 0;
 }
