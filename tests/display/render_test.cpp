@@ -146,4 +146,15 @@ TEST(LineRendering, AHugeTabSizeEndsTheRowAtOnce) {
   EXPECT_EQ(ed.row(1), padded("", 80));
 }
 
+// Found by random assignments of $hardtab: the character after a tab to the largest
+// column overflowed the column.
+TEST(LineRendering, ACharacterAfterATabToTheLargestColumnEndsTheRow) {
+  EditorHarness ed;
+  tabsize = INT_MAX;
+  EditorHarness::set_text("\tx");
+  redraw(ed);
+  EXPECT_EQ(ed.row(0), padded("", 79) + "$") << ed.rows_text();
+  tabsize = 8;
+}
+
 }  // namespace
