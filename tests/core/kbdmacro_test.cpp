@@ -12,13 +12,13 @@
 
 namespace {
 
-const std::string BEGIN = "\x18(";  // ^X (
-const std::string END = "\x18)";    // ^X )
-const std::string PLAY = "\x18" "e";  // ^X E
-const std::string CU = "\x15";      // ^U
+const std::string BEGIN = "\x18(";      // ^X (
+const std::string END = "\x18)";        // ^X )
+const std::string PLAY = "\x18" "e";    // ^X E
+const std::string CU = "\x15";          // ^U
 const std::string ESC = "\x1b";
-const std::string ABORT = "\x07";   // ^G
-const std::string UP = "\x1b[A";    // the up-arrow key, an extended key
+const std::string ABORT = "\x07";       // ^G
+const std::string UP = "\x1b[A";        // the up-arrow key, an extended key
 
 struct MacroCase {
   const char* name;
