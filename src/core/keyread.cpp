@@ -8,18 +8,56 @@
 #include "platform/terminal.h"
 #include "text/chartab.h"
 
-int tgetc() {
-  if (kbdmode == KBD_PLAY) {
-    if (kbdptr < kbdend) return *kbdptr++;
-    if (--kbdrep > 0 && kbdend != kbdm) {
-      kbdptr = kbdm;
-      return *kbdptr++;
-    }
-    kbdmode = KBD_STOP;
-    update(FALSE);
-  }
+namespace {
 
+// Looks for a typed key between two plays of a macro. The key read is pushed back as the
+// next key; true when it is the abort key.
+bool abort_typed_between_plays() {
+  if (cpending || !typahead()) return false;
+  kbdmode = KBD_STOP;  // so that get_key reads the keyboard
+  int c = get_key();
+  kbdmode = KBD_PLAY;
+  cpending = TRUE;
+  charpending = c;
+  return c == abortc;
+}
+
+// The next value of a playing macro into *c; false once its plays are used up. Between
+// plays a typed abort key ends the playback and is read as the next key, so that a long
+// playback can be stopped; any other typed key waits until the playback is over.
+bool next_played(int* c) {
+  if (kbdptr < kbdend) {
+    *c = *kbdptr++;
+    return true;
+  }
+  if (--kbdrep > 0 && kbdend != kbdm && !abort_typed_between_plays()) {
+    kbdptr = kbdm;
+    *c = *kbdptr++;
+    return true;
+  }
+  kbdmode = KBD_STOP;
+  update(FALSE);
+  return false;
+}
+
+// The one place where a recording macro takes its values: every value read from the
+// keyboard passes here once. A full store ends the recording with the bell; what was
+// recorded stays usable.
+void record(int c) {
+  if (kbdmode != KBD_RECORD) return;
+  *kbdptr++ = c;
+  kbdend = kbdptr;
+  if (kbdptr == kbdm + MACRO_KEYS - 1) {
+    kbdmode = KBD_STOP;
+    term.op_beep();
+  }
+}
+
+}  // namespace
+
+int tgetc() {
   int c;
+  if (kbdmode == KBD_PLAY && next_played(&c)) return c;
   if (cpending) {
     c = charpending;
     cpending = FALSE;
@@ -27,15 +65,7 @@ int tgetc() {
     c = term.op_getc();
   }
   lastkey = c;
-
-  if (kbdmode == KBD_RECORD) {
-    *kbdptr++ = c;
-    kbdend = kbdptr;
-    if (kbdptr == kbdm + MACRO_KEYS - 1) {
-      kbdmode = KBD_STOP;
-      term.op_beep();
-    }
-  }
+  record(c);
   return c;
 }
 

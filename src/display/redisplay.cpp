@@ -2,6 +2,7 @@
 // changed; `update` renders the flagged windows into the virtual image and sends the
 // terminal only the differences from the physical one.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -498,7 +499,7 @@ void vtputc(int c) {
   VideoRow* vp = virtual_rows[vtrow];
   if (vtcol >= width) {
     if (width > 0) vp->text[width - 1] = '$';
-    ++vtcol;
+    if (vtcol < INT_MAX) ++vtcol;  // past a tab that saturated the column, the column stays
     return;
   }
   if (disphigh && c >= 0x80) {

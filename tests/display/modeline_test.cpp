@@ -29,17 +29,18 @@ TEST(ModeLine, ChangedBufferInTheCurrentWindow) {
 
 TEST(ModeLine, IndicatorsInTheirOrder) {
   EditorHarness ed;
-  EditorHarness::set_text("one\ntwo|");
+  EditorHarness::set_text("one\ntw|");
+  // Six undo records: the x; the command ^H, its point and its deletion; the o; and the
+  // command of the redrawing key.
+  ed.type("x\x08o");
   posflag = TRUE;
   dispundo = TRUE;
   curbp->modes = MODE_WRAP | MODE_EXACT | MODE_ABBREV;
   copy_field(curbp->file_name, "notes.txt");
   upmode();
   redraw(ed);
-  std::string undo = "{" + std::to_string(curbp->undo_count) + "} ";
   EXPECT_EQ(ed.row(22),
-            padded("==== LoomWriter 4.00 " + undo + "L:2 C:3 (WRAP EXACT ABBREV) == main == File: notes.txt ",
-                   80, '='))
+            padded("=*== LoomWriter 4.00 {6} L:2 C:3 (WRAP EXACT ABBREV) == main == File: notes.txt ", 80, '='))
       << ed.rows_text();
 }
 

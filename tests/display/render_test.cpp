@@ -2,6 +2,7 @@
 // the "$" of a row that goes on past the last column.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "commands/motion.h"
@@ -134,8 +135,26 @@ TEST(LineRendering, AHugeTabSizeEndsTheRowAtOnce) {
   redraw(ed);
   EXPECT_EQ(ed.row(0), padded("ab", 79) + "$") << ed.rows_text();
   EXPECT_EQ(ed.row(1), padded("", 79) + "$");
-  ed.type("\x05");  // end of the line: the cursor column saturates instead of wrapping
-  EXPECT_GE(curwp->first_col, 0);
+  // At the end of the line the point's column saturates at INT_MAX instead of wrapping,
+  // where the second tab ends too; the window scrolls one column at a time ($hjump 1)
+  // until the cursor is left of the last column.
+  ed.type("\x05");
+  EXPECT_EQ(curwp->first_col, INT_MAX - 78);
+  EXPECT_EQ(ed.cursor_row(), 0);
+  EXPECT_EQ(ed.cursor_col(), 78);
+  EXPECT_EQ(ed.row(0), padded("", 78) + "ef") << ed.rows_text();
+  EXPECT_EQ(ed.row(1), padded("", 80));
+}
+
+// Found by random assignments of $hardtab: the character after a tab to the largest
+// column overflowed the column.
+TEST(LineRendering, ACharacterAfterATabToTheLargestColumnEndsTheRow) {
+  EditorHarness ed;
+  tabsize = INT_MAX;
+  EditorHarness::set_text("\tx");
+  redraw(ed);
+  EXPECT_EQ(ed.row(0), padded("", 79) + "$") << ed.rows_text();
+  tabsize = 8;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/scoped_fs.h"
 #include "macro/eval.h"
 #include "macro/values_fixture.h"
+#include "support/invariants.h"
 #include "text/buffer.h"
 #include "text/chartab.h"
 
@@ -330,14 +331,13 @@ TEST_F(ValuesTest, RandomAssignmentsLeaveTheEditorWorking) {
     int index = static_cast<int>(rng() % NUM_ENVARS);
     std::string name = envval(index);
     if (name == "debug" || name == "discmd") continue;  // they change only what is shown
-    // Known faults outside the variables: a tab size near INT_MAX overflows the
-    // redisplay's tab stop, and resize-window overflows on INT_MIN.
-    if (name == "hardtab" || name == "wline") continue;
     std::string value = values[rng() % values.size()];
     VariableRef ref;
     ASSERT_EQ(findvar(("$" + name).c_str(), &ref, NVSIZE + 2, SCOPE_LOOKUP), TRUE) << name;
     svar(&ref, value.c_str());
-    for (int j = 0; j < NUM_ENVARS; ++j) ASSERT_NE(gtenv(envval(j)), nullptr);
+    for (int j = 0; j < NUM_ENVARS; ++j) gtenv(envval(j));  // every read rule on the new state
+    ASSERT_TRUE(invariants::buffers_sound()) << "$" << name << " " << value << ", step " << i;
+    ASSERT_TRUE(invariants::windows_tile()) << "$" << name << " " << value << ", step " << i;
     if (i % 250 == 0) update(TRUE);
   }
   update(TRUE);

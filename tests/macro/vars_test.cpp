@@ -57,7 +57,7 @@ const EnvarCase envar_cases[] = {
     {"curcol", "3", "5", "5"},
     {"curline", "2", "3", "3"},
     {"curwidth", "80", "60", "60"},
-    {"curwind", "1", "1", "1"},
+    {"curwind", "1", "2", "1", FALSE},  // one window
     {"cwline", ANY, "1", "1"},
     {"debug", "FALSE", "TRUE", "TRUE"},
     {"deskcolor", "BLACK", "red", "RED"},
@@ -67,7 +67,7 @@ const EnvarCase envar_cases[] = {
     {"disphigh", "FALSE", "TRUE", "TRUE"},
     {"dispundo", "FALSE", "TRUE", "TRUE"},
     {"exbhook", "nop", "beginning-of-line", "beginning-of-line"},
-    {"exithook", "nop", "nop", "nop"},
+    {"exithook", "nop", "end-of-line", "end-of-line"},
     {"fcol", "0", "4", "4"},
     {"fillcol", "72", "60", "60"},
     {"flicker", "TRUE", "FALSE", "FALSE"},
@@ -93,7 +93,7 @@ const EnvarCase envar_cases[] = {
     {"msflag", "TRUE", "FALSE", "FALSE"},
     {"newscreen", "FALSE", "TRUE", "TRUE"},
     {"numwind", "1", RO, "1"},
-    {"orgcol", "0", "0", "0"},
+    {"orgcol", "0", "5", "0", FALSE},  // the screen is as wide as the terminal
     {"orgrow", "0", "0", "0"},
     {"os", "UNIX", RO, "UNIX"},
     {"overlap", "2", "3", "3"},
@@ -128,7 +128,7 @@ const EnvarCase envar_cases[] = {
     {"version", "4.00", RO, "4.00"},
     {"vscrlbar", "TRUE", "FALSE", "FALSE"},
     {"wchars", "", "cab", "abc"},
-    {"wline", "22", "22", "22"},
+    {"wline", "22", "10", "22", FALSE},  // one window
     {"wraphook", "wrap-word", "newline", "newline"},
     {"writehook", "nop", "", ""},
     {"xpos", "0", "12", "12"},
@@ -163,12 +163,13 @@ TEST_P(EnvarRule, ReadsAndSets) {
   const std::string name = std::string("$") + c.name;
   if (c.before != nullptr) {
     EXPECT_EQ(gtenv(c.name), std::string(c.before));
+    EXPECT_EQ(eval(name), std::string(c.before)) << "as a token";
   }
-  EXPECT_EQ(eval(name), gtenv(c.name)) << "a token reads the same";
   std::string first = gtenv(c.name);
   EXPECT_EQ(assign(name.c_str(), c.value != RO ? c.value : "junk"), c.status);
   if (c.after != nullptr) {
     EXPECT_EQ(gtenv(c.name), std::string(c.after));
+    EXPECT_EQ(eval(name), std::string(c.after)) << "as a token";
   }
   if (c.value == RO && c.name != std::string("time")) {
     EXPECT_EQ(gtenv(c.name), first);
@@ -314,6 +315,15 @@ TEST_F(ValuesTest, ScreenGeometryVariablesRefuseOutOfRange) {
   EXPECT_EQ(assign("$orgrow", "-1"), FALSE);
   EXPECT_EQ(eval("$curwidth"), "80");
   EXPECT_EQ(eval("$pagelen"), "24");
+}
+
+TEST_F(ValuesTest, OrgcolMovesANarrowedScreen) {
+  ASSERT_EQ(assign("$curwidth", "60"), TRUE);
+  EXPECT_EQ(assign("$orgcol", "20"), TRUE);
+  EXPECT_EQ(eval("$orgcol"), "20");
+  EXPECT_EQ(assign("$orgcol", "21"), FALSE);
+  EXPECT_EQ(lastmesg, std::string("%Column origin out of range"));
+  EXPECT_EQ(eval("$orgcol"), "20");
 }
 
 TEST_F(ValuesTest, DeskcolorIgnoresAnUnknownName) {

@@ -85,10 +85,8 @@ TEST_F(BufferList, TheLayoutColumnByColumn) {
   EXPECT_EQ(lines[6], "@*#< W..EV.....B      11 notes           /tmp/notes.txt   42   1234");
   Buffer* mainbp = bfind("main", FALSE, 0);
   mainbp->last_access = 7;
-  ASSERT_LT(mainbp->undo_count, 10);
   lines = listing();
-  EXPECT_EQ(lines[5], "@    ...........       0 main " + std::string(20, ' ') + "    7      " +
-                          std::to_string(mainbp->undo_count));
+  EXPECT_EQ(lines[5], "@    ...........       0 main " + std::string(20, ' ') + "    7      0");  // never changed
 }
 
 TEST_F(BufferList, WithAnArgumentTheInternalBuffersAreListedToo) {

@@ -1,9 +1,9 @@
 // Files, big and wide: quill and its peers (vim, emacs, nano, kak, when installed) open a
 // generated file in a pseudo-terminal of 120x40 (TERM=xterm), go to its end and exit; and
-// save a changed 100 MB buffer. Each run is timed from the fork to the exit, with the
-// target screen really drawn (the text of the last line seen in the libvterm screen);
-// peak memory is the child's from wait4. Runs alternate between the programs, so that
-// the ratios are taken run by run and their medians reported.
+// save a changed 100 MB buffer, whose file is then read back. Each run is timed from the
+// fork to the exit, with the target screen really drawn (the text of the last line seen in
+// the libvterm screen); peak memory is the child's from wait4. Runs alternate between the
+// programs, so that the ratios are taken run by run and their medians reported.
 //
 //   quill_bench_files [runs] [programs]     (default 5 runs, every program found; or a
 //                                            comma-separated list such as quill,vim)
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pty_screen.h"
+#include "run_program.h"
 
 namespace {
 
@@ -148,8 +149,16 @@ std::vector<Program> programs(const std::string& quill) {
 
 bool installed(const std::string& name) {
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-  std::string cmd = "command -v " + name + " > /dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 struct Sample {
@@ -178,7 +187,7 @@ Sample open_to_end(const Program& p, const std::string& file, const std::string&
 }
 
 // The save alone: from the save keys to the confirmation on the screen.
-Sample save_file(const Program& p, const std::string& original, const std::string& home) {
+Sample save_session(const Program& p, const std::string& original, const std::string& home) {
   std::string file = home + "/save.txt";
   std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
   std::string first;
@@ -204,9 +213,31 @@ Sample save_file(const Program& p, const std::string& original, const std::strin
   return out;
 }
 
-double run_command_ms(const std::string& cmd) {
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save counts only when the file then holds the changed text.
+Sample save_file(const Program& p, const std::string& original, const std::string& home) {
+  Sample out = save_session(p, original, home);
+  if (out.ms < 0) return out;
+  std::string expected = file_text(original);
+  if (p.replaces) expected.erase(0, 1);
+  expected.insert(expected.begin(), 'x');
+  if (file_text(home + "/save.txt") != expected) {
+    std::printf("   %s: the saved file does not hold the changed text\n", p.name);
+    out.ms = -1;
+  }
+  return out;
+}
+
+// Runs the programs one after the other, their output thrown away; their wall time, or
+// -1 when one fails.
+double run_ms(const std::vector<std::vector<std::string>>& commands) {
   auto t0 = Clock::now();
-  if (std::system(cmd.c_str()) != 0) return -1;
+  for (const std::vector<std::string>& args : commands)
+    if (!run_program(args, 1)) return -1;
   return ms_since(t0);
 }
 
@@ -269,11 +300,12 @@ int main(int argc, char** argv) {
       std::printf("(%s is not installed: skipped)\n", p.name);
   }
 
+  const std::string copy = dir + "/copy.txt";
+  int status = 0;  // 1 when a run of quill failed
   for (const Case& c : cases) {
     std::vector<double> base;
     for (int i = 0; i < runs; ++i)
-      base.push_back(c.save ? run_command_ms("cp " + c.file + " " + dir + "/copy.txt")
-                            : run_command_ms("cat " + c.file + " > /dev/null"));
+      base.push_back(c.save ? run_ms({{"cp", c.file, copy}}) : run_ms({{"cat", c.file}}));
     double base_ms = median(base);
     std::printf("\n== %s (%.1f MB, %ld lines)\n   %s\n   %s: %.1f ms\n", c.name, c.bytes / 1048576.0, c.lines,
                 c.issue, c.save ? "cp" : "cat file > /dev/null", base_ms);
@@ -281,7 +313,7 @@ int main(int argc, char** argv) {
       // A safe save waits for the disk, which cp does not: the copy with its sync beside it.
       std::vector<double> synced;
       for (int i = 0; i < runs; ++i)
-        synced.push_back(run_command_ms("cp " + c.file + " " + dir + "/copy.txt && sync " + dir + "/copy.txt"));
+        synced.push_back(run_ms({{"cp", c.file, copy}, {"sync", copy}}));
       std::printf("   cp and sync of the copy: %.1f ms\n", median(synced));
     }
 
@@ -308,8 +340,14 @@ int main(int argc, char** argv) {
       }
       double m = median(ms);
       long kib = median_kib(v);
+      long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
+      if (failures > 0 && std::string(p.name) == "quill") {
+        std::printf("   FAILED: quill in %ld of %d runs\n", failures, runs);
+        status = 1;
+      }
       if (m < 0) {
-        std::printf("   %-6s failed (no target screen within %d s)\n", p.name, RUN_LIMIT_MS / 1000);
+        std::printf("   %-6s failed (no target screen within %d s, or the file not saved)\n", p.name,
+                    RUN_LIMIT_MS / 1000);
         continue;
       }
       std::printf("   %-6s %8.1f ms  %7.1f MiB  x%.2f of %s", p.name, m, kib / 1024.0, m / base_ms,
@@ -327,5 +365,5 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::remove_all(dir);
-  return 0;
+  return status;
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-using vim_peer::time_vim;
-using vim_peer::vim_available;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -109,16 +107,19 @@ int main(int argc, char** argv) {
   }
 
   double vim_loop = -1, vim_build = -1, vim_start = -1;
-  if (vim_available()) {
-    vim_start = time_vim("");
-    vim_loop = time_vim("let i = 0\nwhile i < " + count + "\n  let i += 1\nendwhile\n");
-    vim_build = time_vim("let i = 0\nwhile i < " + total + "\n  call append(line('$'), 'line of text')\n  let i += 1\nendwhile\n");
+  VimPeer vim;
+  if (vim.available()) {
+    vim_start = vim.seconds("");
+    // A loop that stopped short makes vim fail (:cquit), which leaves its figure out.
+    vim_loop = vim.seconds("let i = 0\nwhile i < " + count + "\n  let i += 1\nendwhile\nif i != " + count +
+                           " | cquit | endif\n");
+    vim_build = vim.seconds("let i = 0\nwhile i < " + total + "\n  call append(line('$'), 'line of text')\n  let i += 1\n" +
+                            "endwhile\nif line('$') != " + total + " + 1 | cquit | endif\n");
   }
 
   std::printf("%-44s %11s %11s %8s\n", "", "quill", "vim -es", "ratio");
   row(("!while " + count + " times: set %i &add %i 1").c_str(), loop, vim_loop);
   row(("build " + total + " lines: insert-string, newline").c_str(), build, vim_build);
   if (vim_start >= 0) std::printf("(vim times include its start-up, %.3f s alone)\n", vim_start);
-  else std::printf("(vim not available: its column is skipped)\n");
   return 0;
 }

@@ -34,6 +34,26 @@ constexpr int FRAME_LIMIT_MS = 120000;  // reading 100 MB is the slow part
 using Clock = std::chrono::steady_clock;
 using Grid = std::vector<std::string>;
 
+std::string workdir;  // removed on every way out
+
+// A benchmark whose work was not done measured nothing: it stops the run loudly.
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(workdir, ec);
+  std::exit(1);
+}
+
+// Keys as text for a message: control characters in caret form.
+std::string printable(const std::string& keys) {
+  std::string text;
+  for (unsigned char c : keys) {
+    if (c < 0x20) text += '^';
+    text += static_cast<char>(c < 0x20 ? c ^ 0x40 : c);
+  }
+  return text.empty() ? "(none)" : text;
+}
+
 // The child: the editor itself, on the pseudo-terminal.
 int (*driver_open)() = nullptr;
 int open_smooth() {
@@ -68,8 +88,21 @@ class Session {
   Session(const std::string& dir, const std::string& file, bool smooth)
       : pty_({.rows = ROWS, .cols = COLS}, {"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"}, [] {}) {}
 
-  // Bytes of the frame that ends with the next idle marker; -1 when none came in time.
+  // Bytes of the frame that ends with the next idle marker. A frame that does not come
+  // in time ends the benchmark: without it there is nothing to measure.
   long frame(const std::string& keys = "") {
+    long bytes = next_frame(keys);
+    if (bytes < 0)
+      fail("no frame within " + std::to_string(FRAME_LIMIT_MS / 1000) + " s after the keys " + printable(keys));
+    return bytes;
+  }
+
+  double elapsed_ms() const { return pty_.elapsed_ms(); }
+  Grid screen() const { return pty_.rows(); }
+
+ private:
+  // The bytes up to the next idle marker; -1 when none came in time.
+  long next_frame(const std::string& keys) {
     if (!keys.empty() && !pty_.send(keys)) return -1;
     const std::string marker = IDLE_MARKER;
     auto limit = Clock::now() + std::chrono::milliseconds(FRAME_LIMIT_MS);
@@ -86,13 +119,12 @@ class Session {
     return -1;
   }
 
-  double elapsed_ms() const { return pty_.elapsed_ms(); }
-  Grid screen() const { return pty_.rows(); }
-
- private:
   PtyScreen pty_;
   std::string pending_;
 };
+
+// The number that begins the top row: which line of the file the window shows first.
+long top_line_number(const Grid& screen) { return std::atol(screen[0].c_str()); }
 
 // The least any redisplay must send: one byte per cell that changed.
 long changed_cells(const Grid& before, const Grid& after) {
@@ -128,11 +160,13 @@ std::string make_big_file(const std::string& dir, long megabytes) {
   return path;
 }
 
+// The peers' figures were measured elsewhere, not in this run: they are printed as such.
 void report(const char* what, long bytes, long floor, const std::vector<std::pair<const char*, long>>& peers) {
   std::printf("%-22s %8ld bytes   floor %6ld   x%.2f of floor", what, bytes, floor,
               floor > 0 ? static_cast<double>(bytes) / floor : 0.0);
+  if (!peers.empty()) std::printf("   measured elsewhere:");
   for (const auto& [name, value] : peers)
-    std::printf("   %s %ld (x%.2f)", name, value, static_cast<double>(bytes) / value);
+    std::printf(" %s %ld (x%.2f)", name, value, static_cast<double>(bytes) / value);
   std::printf("\n");
 }
 
@@ -144,21 +178,19 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/quill-bench-XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return 1;
   std::string dir = tmpl;
+  workdir = dir;
 
   // Start-up to the first screen of an empty file.
   { std::ofstream(dir + "/empty.txt"); }
   std::vector<double> times;
   for (int i = 0; i < 15; ++i) {
     Session s(dir, "empty.txt", false);
-    if (s.frame() < 0) {
-      std::fprintf(stderr, "the editor did not start\n");
-      return 1;
-    }
+    s.frame();
     times.push_back(s.elapsed_ms());
   }
   std::sort(times.begin(), times.end());
-  std::printf("start-up, empty file: median %.2f ms, best %.2f ms (peers 5 ms: x%.2f)\n", times[times.size() / 2],
-              times.front(), times[times.size() / 2] / 5.0);
+  std::printf("start-up, empty file: median %.2f ms, best %.2f ms (peers measured elsewhere 5 ms: x%.2f)\n",
+              times[times.size() / 2], times.front(), times[times.size() / 2] / 5.0);
 
   std::printf("making a %ld MB file...\n", megabytes);
   std::string big = make_big_file(dir, megabytes);
@@ -169,18 +201,21 @@ int main(int argc, char** argv) {
     long first = s.frame();
     double load_ms = s.elapsed_ms();
     Grid first_frame = s.screen();
+    if (top_line_number(first_frame) != 1) fail("the first screen does not begin with line 1");
     report("first screen", first, changed_cells(blank, first_frame),
            {{"vim", 7347}, {"emacs", 3128}, {"nano", 3048}});
     std::printf("  (reading the file and the first screen took %.0f ms)\n", load_ms);
 
     long page = s.frame("\x16");  // ^V
     Grid paged = s.screen();
+    if (top_line_number(paged) <= 1) fail("^V did not page down");
     report("page down (^V)", page, changed_cells(first_frame, paged), {{"vim", 2462}, {"emacs", 2584}});
 
     // Down to the window's last row, one key at a time; then one more line.
     for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");
     Grid bottom = s.screen();
     long scroll = s.frame("\x0e");
+    if (top_line_number(s.screen()) <= top_line_number(bottom)) fail("the window did not scroll down");
     report("line down, centring", scroll, changed_cells(bottom, s.screen()),
            {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
   }
@@ -190,6 +225,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");
     Grid bottom = s.screen();
     long scroll = s.frame("\x0e");
+    if (top_line_number(s.screen()) != top_line_number(bottom) + 1) fail("the window did not scroll by one line");
     report("line down, $sscroll on", scroll, changed_cells(bottom, s.screen()),
            {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
   }

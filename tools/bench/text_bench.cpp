@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,13 @@ double seconds_for(EditorHarness& ed, const std::string& keys) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A benchmark whose work was not done would time nothing: it stops the run loudly.
+void require(bool done, const char* what) {
+  if (done) return;
+  std::fprintf(stderr, "FAILED: %s\n", what);
+  std::exit(1);
+}
+
 // Lines of 59 characters and their line ends, `bytes` in all.
 std::string text_of_size(long bytes) {
   std::string line = "The quick brown fox jumps over the lazy dog, 0123456789 ab";
@@ -58,13 +66,19 @@ RegionTimes region_round(long bytes) {
   EditorHarness ed;
   bind_commands();
   std::string text = text_of_size(bytes);
+  text.pop_back();  // the last line's end is the buffer's end
   EditorHarness::set_text("|" + text);
+  const std::string whole = EditorHarness::buffer_text();
   curwp->mark_line[0] = curbp->header;  // the region is the whole text
   curwp->mark_offset[0] = 0;
   RegionTimes t;
   t.kill = seconds_for(ed, "\x17");
+  require(EditorHarness::buffer_text().empty(), "kill-region left text behind");
   t.undo = seconds_for(ed, "\x1f");
+  require(EditorHarness::buffer_text() == whole, "undo did not restore the killed text");
   t.yank = seconds_for(ed, ESC + ">" + "\x19");
+  // Yanked at the end, the last line end of the text leaves the point on a line of its own.
+  require(EditorHarness::buffer_text() == whole + "\n" + whole + "\n", "yank did not insert the killed text at the end");
   return t;
 }
 
@@ -101,6 +115,8 @@ void report_typing_at_the_end() {
   start = Clock::now();
   for (std::size_t i = 0; i < keys.size(); i += 2) ed.type(keys.substr(i, 2));
   double typing = std::chrono::duration<double>(Clock::now() - start).count();
+  require(curwp->point_line->length() == 9 + 1000 && getlinenum(curbp, curwp->point_line) == lines,
+          "the typed characters are not all on the last line");
   std::printf("typing 1,000 characters with a motion after each, on line %d of a %ld-line file:\n", number, lines);
   std::printf("  %.4f s in all, %.1f us per key; one line number counted from the first line: %.4f s\n",
               typing, typing / 2000 * 1e6, walk);
@@ -111,12 +127,21 @@ void report_undo_of_a_long_kill() {
   constexpr long killed = 100000;
   EditorHarness ed;
   bind_commands();
-  EditorHarness::set_text(numbered_lines(lines));
+  // Without a last line end (the buffer's end takes its place), as text comes from a file.
+  auto buffer_of = [](long count) {
+    std::string text = numbered_lines(count);
+    text.pop_back();
+    return text;
+  };
+  const std::string whole = buffer_of(lines);
+  EditorHarness::set_text(whole);
   ed.type(ESC + ">");
   ed.type(ESC + std::to_string(killed) + "\x10");  // up 100,000 lines
   double kill = seconds_for(ed, ESC + std::to_string(killed) + "\x0b");
+  require(EditorHarness::buffer_text() == buffer_of(lines - killed), "the last lines were not killed");
   int records = curbp->undo_count;
   double undo = seconds_for(ed, "\x1f");
+  require(EditorHarness::buffer_text() == whole, "undo did not restore the killed lines");
   std::printf("the last %ld lines of a %ld-line file (%d undo records):\n", killed, lines, records);
   std::printf("  kill-to-end-of-line %.4f s, undo %.4f s\n", kill, undo);
 }
@@ -163,9 +188,10 @@ void report_fill_paragraph() {
   std::filesystem::path file = std::filesystem::temp_directory_path() / ("quill-fill-" + std::to_string(getpid()) + ".txt");
   std::ofstream(file) << text;
   double vim_open = -1, vim_gq = -1;
-  if (vim_peer::vim_available()) {
-    vim_open = vim_peer::time_vim("", file.string());
-    vim_gq = vim_peer::time_vim("set tw=72 nojoinspaces\nnormal! gqip\n", file.string());
+  VimPeer vim;
+  if (vim.available()) {
+    vim_open = vim.seconds("", file.string());
+    vim_gq = vim.seconds("set tw=72 nojoinspaces\nnormal! gqip\n", file.string());
   }
   std::filesystem::remove(file);
   if (vim_gq < 0) {

@@ -1,11 +1,7 @@
-// vim as the peer of the in-process benchmarks: a script of Ex commands run by
-// vim -u NONE -es, timed from the spawn to the exit.
+// Vim as the peer of the in-process benchmarks: a script of Ex commands run by
+// vim -u NONE -es, timed start-up included. The script lives in a directory of its own
+// that only this user can enter, so no other user can put a script in its place.
 #pragma once
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,43 +10,42 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_program.h"
 
-namespace vim_peer {
+class VimPeer {
+ public:
+  VimPeer() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quill-bench-vim-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) != nullptr) dir_ = tmpl;
+  }
+  ~VimPeer() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  VimPeer(const VimPeer&) = delete;
+  VimPeer& operator=(const VimPeer&) = delete;
 
-// Seconds vim takes to run the script (then "qa!") on the file, if one is named,
-// start-up included; negative when vim cannot be run.
-inline double time_vim(const std::string& script, const std::string& file = "") {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / ("quill-bench-" + std::to_string(getpid()) + ".vim");
-  std::ofstream(path) << script << "qa!\n";
-  std::string source = path.string();
-  std::vector<std::string> args = {"vim", "-u", "NONE", "-i", "NONE", "-N", "-es", "-S", source};
-  if (!file.empty()) args.push_back(file);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  // Whether vim runs at all; when it does not, says how to install it.
+  bool available() {
+    if (seconds("") >= 0) return true;
+    std::printf("(vim is not installed: its figures are skipped; install it with\n"
+                "  sudo apt-get install -y vim)\n");
+    return false;
+  }
 
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  int failed = posix_spawnp(&pid, "vim", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int wstatus = 0;
-  if (failed == 0) waitpid(pid, &wstatus, 0);
-  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::filesystem::remove(path);
-  if (failed != 0 || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return -1;
-  return elapsed;
-}
+  // Seconds vim takes to run the script on the file, if one is named, and quit; negative
+  // when it cannot be run or fails.
+  double seconds(const std::string& script, const std::string& file_to_edit = "") {
+    if (dir_.empty()) return -1;
+    std::string file = dir_ + "/script.vim";
+    std::ofstream(file) << script << "qa!\n";
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> args = {"vim", "-u", "NONE", "-i", "NONE", "-N", "-es", "-S", file};
+    if (!file_to_edit.empty()) args.push_back(file_to_edit);
+    if (!run_program(args, 0)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
 
-inline bool vim_available() {
-  if (time_vim("") >= 0) return true;
-  if (geteuid() != 0) return false;
-  std::printf("vim is missing: installing it with apt-get\n");
-  if (std::system("apt-get install -y -qq vim-tiny >/dev/null 2>&1 || apt-get install -y -qq vim >/dev/null 2>&1") != 0) return false;
-  return time_vim("") >= 0;
-}
-
-}  // namespace vim_peer
+ private:
+  std::string dir_;
+};
