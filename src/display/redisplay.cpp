@@ -415,17 +415,6 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   set_reverse(reverse, false);
 }
 
-// Writes the changed rows; without force it stops as soon as a key is waiting, leaving
-// the rest marked for the next update.
-void updupd(int force) {
-  for (int row = 0; row < used_rows(); ++row) {
-    VideoRow* vp = virtual_rows[row];
-    if (!(vp->flags & ROW_CHANGED)) continue;
-    if (!force && typahead()) return;
-    update_line(row, vp, physical_rows[row]);
-  }
-}
-
 // The pause after a page of the pop-up: a space asks for more; any other key ends the
 // pop-up and is kept to run as the next command.
 bool next_page() {
@@ -438,6 +427,17 @@ bool next_page() {
 }
 
 }  // namespace
+
+// Writes the changed rows; without force it stops as soon as a key is waiting, leaving
+// the rest marked for the next update.
+void updupd(int force) {
+  for (int row = 0; row < used_rows(); ++row) {
+    VideoRow* vp = virtual_rows[row];
+    if (!(vp->flags & ROW_CHANGED)) continue;
+    if (!force && typahead()) return;
+    update_line(row, vp, physical_rows[row]);
+  }
+}
 
 int vtinit() {
   term.op_open();

@@ -21,6 +21,7 @@
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "text/undo.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 KeyBinding keytab[MAX_BINDINGS + 1];
@@ -37,6 +38,7 @@ constexpr int CTRL = KEY_CTRL;
 constexpr int CTLX = KEY_CTLX;
 constexpr int META = KEY_META;
 constexpr int FUNC = KEY_FUNC;
+constexpr int ALT = KEY_ALT;
 
 // The start-up bindings in their slot order: mouse keys, control keys, ^X keys, meta
 // keys, alt keys, function keys, and ^? last.
@@ -148,6 +150,12 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'X', namedcmd},
     {META | 'Y', yank_pop},
     {META | 'Z', quickexit},
+    // alt keys
+    {ALT | 'B', list_screens},
+    {ALT | 'C', cycle_screens},
+    {ALT | 'D', delete_screen},
+    {ALT | 'F', find_screen},
+    {ALT | 'N', rename_screen},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

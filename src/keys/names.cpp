@@ -18,6 +18,7 @@
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 // Strictly ascending byte order of the names: fncmatch halves over it.
@@ -44,6 +45,7 @@ const NamedCommand names[] = {
     {"copy-region", copyregion},
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
+    {"cycle-screens", cycle_screens},
     {"delete-blank-lines", deblank},
     {"delete-buffer", killbuffer},
     {"delete-global-mode", delgmode},
@@ -52,6 +54,7 @@ const NamedCommand names[] = {
     {"delete-next-character", forwdel},
     {"delete-other-windows", onlywind},
     {"delete-previous-character", backdel},
+    {"delete-screen", delete_screen},
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
     {"describe-bindings", desbind},
@@ -71,6 +74,7 @@ const NamedCommand names[] = {
     {"execute-procedure", execproc},
     {"exit-quill", quit},
     {"find-file", filefind},
+    {"find-screen", find_screen},
     {"forward-character", forwchar},
     {"global", global_var},
     {"goto-line", gotoline},
@@ -85,6 +89,7 @@ const NamedCommand names[] = {
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
     {"list-buffers", listbuffers},
+    {"list-screens", list_screens},
     {"list-undos", undo_list},
     {"local", local_var},
     {"macro-to-key", macrotokey},
@@ -114,6 +119,7 @@ const NamedCommand names[] = {
     {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
+    {"rename-screen", rename_screen},
     {"resize-window", resize},
     {"restore-window", restwnd},
     {"run", execproc},

@@ -26,6 +26,7 @@
 #include "text/chartab.h"
 #include "text/region.h"
 #include "text/undo.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 // The table in ascending byte order; the enum follows it.
@@ -334,7 +335,7 @@ int set_envar(int index, const char* value) {
     case EV_readhook: set_key(&readhook, value); break;
     case EV_replace: copy_field(rpat, value); break;  // the compiled replacement goes with replace
     case EV_rval: copy_field(rval, value); break;
-    case EV_scrname: break;  // selecting a screen by name arrives with the screens
+    case EV_scrname: return select_screen(lookup_screen(value), TRUE);
     case EV_search: copy_field(pat, value); break;  // the skip tables go with search
     case EV_searchpnt: searchtype = num >= 0 && num <= 2 ? num : 0; break;
     case EV_seed: seed = absv(num); break;
