@@ -21,6 +21,7 @@
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "text/undo.h"
+#include "windows/mouse.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -39,10 +40,24 @@ constexpr int CTLX = KEY_CTLX;
 constexpr int META = KEY_META;
 constexpr int FUNC = KEY_FUNC;
 constexpr int ALT = KEY_ALT;
+constexpr int MOUSE = KEY_MOUSE;
+constexpr int SHIFT = KEY_SHIFT;
 
 // The start-up bindings in their slot order: mouse keys, control keys, ^X keys, meta
 // keys, alt keys, function keys, and ^? last.
 constexpr DefaultBinding default_bindings[] = {
+    // mouse keys
+    {MOUSE | 'm', mmove},
+    {MOUSE | CTRL | 'm', mmove},
+    {SHIFT | MOUSE | 'm', mmove},
+    {SHIFT | MOUSE | CTRL | 'm', mmove},
+    {MOUSE | 'a', movemd},
+    {MOUSE | 'b', movemu},
+    {MOUSE | 'e', mregdown},
+    {MOUSE | 'f', mregup},
+    {MOUSE | '1', resizm},
+    {MOUSE | 'g', mscrollup},    // the wheel, away from the user
+    {MOUSE | 'h', mscrolldown},  // and towards
     // control keys
     {CTRL | 'A', gotobol},
     {CTRL | 'B', backchar},

@@ -18,6 +18,7 @@
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "windows/mouse.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -94,6 +95,14 @@ const NamedCommand names[] = {
     {"local", local_var},
     {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
+    {"mouse-move", mmove},
+    {"mouse-move-down", movemd},
+    {"mouse-move-up", movemu},
+    {"mouse-region-down", mregdown},
+    {"mouse-region-up", mregup},
+    {"mouse-resize-screen", resizm},
+    {"mouse-scroll-down", mscrolldown},
+    {"mouse-scroll-up", mscrollup},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
     {"name-buffer", namebuffer},
