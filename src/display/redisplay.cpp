@@ -296,6 +296,7 @@ void update_hilite() {
   int last = std::min(rows, used_rows() - wp->top_row);
   for (int i = 0; i < last; ++i) {
     VideoRow* vp = virtual_rows[wp->top_row + i];
+    int was_start = vp->hl_start, was_end = vp->hl_end;
     if (i < spot[0].row || i > spot[1].row) {
       vp->hl_start = NO_HL_START;
       vp->hl_end = NO_HL_END;
@@ -306,6 +307,8 @@ void update_hilite() {
       vp->hl_start = start - shift;
       vp->hl_end = end - shift;
     }
+    // Written in this update, not only the next: the region may grow with no other change.
+    if (vp->hl_start != was_start || vp->hl_end != was_end) vp->flags |= ROW_CHANGED;
     if (lp != hdr) lp = lp->next;
   }
   wp->update_flags |= WIN_HARD;

@@ -21,6 +21,7 @@
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "platform/keyinput.h"
+#include "platform/mousemode.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/chartab.h"
@@ -310,12 +311,18 @@ int set_envar(int index, const char* value) {
     case EV_lastmesg: copy_field(lastmesg, value); break;
     case EV_line: return putctext(value);
     case EV_lterm: copy_field(lterm, value); break;
-    case EV_mmove: mouse_move = clamp(num, 0, 2); break;
+    case EV_mmove:
+      mouse_move = clamp(num, 0, 2);
+      mouse_moves(mouse_move);
+      break;
     case EV_modeflag:
       modeflag = flag;
       upwind();
       break;
-    case EV_msflag: mouseflag = flag; break;
+    case EV_msflag:
+      mouseflag = flag;
+      mouse_wanted(flag != 0);
+      break;
     case EV_newscreen: newscreenflag = flag; break;
     case EV_orgcol: return new_col_org(TRUE, num);
     case EV_orgrow: return new_row_org(TRUE, num);

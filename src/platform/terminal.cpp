@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
+#include "platform/mousemode.h"
 
 Terminal term;
 bool eolexist = true;
@@ -167,6 +168,7 @@ int scopen() {
   if (ttopen() != 0) open_failure("Cannot open terminal");
   putpad(caps[CAP_IS]);
   sckopen();
+  mouse_open();  // again, after the init string
   return 0;
 }
 
@@ -191,10 +193,12 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
+  mouse_open();
   return 0;
 }
 
 int ttclose() {
+  mouse_close();
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   tty_raw = false;

@@ -229,7 +229,8 @@ int mregdown(int f, int n) {
     lastflag &= ~CF_KILL;  // a kill of its own, not appended to the last one
     return killregion(FALSE, 1);
   }
-  if (hilite_usable()) {
+  if (hilite_usable()) {  // a new highlighted region starts; the old one goes
+    curwp->update_flags |= WIN_HARD;
     curwp->mark_line[hilite + 1] = nullptr;
     curwp->mark_offset[hilite + 1] = 0;
     curwp->mark_line[hilite] = curwp->point_line;
