@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "macro/cmdline.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
@@ -273,6 +274,18 @@ TEST_F(Mouse, TheWheelScrollsTheWindowUnderThePointerOnly) {
   ASSERT_EQ(at("mouse-scroll-up", 0, 15), TRUE);
   EXPECT_EQ(line_index(lower, lower->top_line), 0);
   EXPECT_EQ(at("mouse-scroll-up", 0, 23), FALSE);
+}
+
+// Through the key reader: the report's position reaches the command, which makes it
+// one on the screen.
+TEST_F(Mouse, ATypedReportRunsItsCommandAtItsPosition) {
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  ed.type("\x1b[<0;4;6M");
+  EXPECT_EQ(xpos, 3);
+  EXPECT_EQ(ypos, 5);
+  EXPECT_EQ(line_index(curwp, curwp->point_line), 5);
+  EXPECT_EQ(curwp->point_offset, 3);
+  EXPECT_EQ(lastmcmd, 1);
 }
 
 }  // namespace
