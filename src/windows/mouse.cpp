@@ -16,8 +16,7 @@
 
 namespace {
 
-// Kinds of the previous mouse command (lastmcmd).
-constexpr int MOUSE_NONE = 0;
+// Kinds of the previous mouse command (lastmcmd; 0 before the first).
 constexpr int MOVE_PRESSED = 1;
 constexpr int REGION_PRESSED = 2;
 constexpr int REGION_RELEASED = 3;
@@ -41,6 +40,18 @@ void count_clicks(bool region_family) {
 void record_position() {
   lastxpos = xpos;
   lastypos = ypos;
+}
+
+// The start of every press: the screen under the pointer comes forward and the press is
+// counted and recorded. Returns the window under the previous position.
+Window* begin_press(int kind) {
+  mouse_screen();
+  translate();
+  count_clicks(kind != MOVE_PRESSED);
+  Window* previous = mousewindow(lastypos);
+  record_position();
+  lastmcmd = kind;
+  return previous;
 }
 
 bool hilite_usable() { return hilite >= 0 && hilite <= 14; }
@@ -183,12 +194,7 @@ void mouse_screen() {
 }
 
 int movemd(int f, int n) {
-  mouse_screen();
-  translate();
-  count_clicks(false);
-  Window* previous = mousewindow(lastypos);
-  record_position();
-  lastmcmd = MOVE_PRESSED;
+  Window* previous = begin_press(MOVE_PRESSED);
   Window* wp = mousewindow(ypos);
   if (wp == nullptr) return FALSE;
   select_window(wp, previous);
@@ -213,12 +219,7 @@ int movemu(int f, int n) {
 }
 
 int mregdown(int f, int n) {
-  mouse_screen();
-  translate();
-  count_clicks(true);
-  Window* previous = mousewindow(lastypos);
-  record_position();
-  lastmcmd = REGION_PRESSED;
+  Window* previous = begin_press(REGION_PRESSED);
   if (xpos == 0 && ypos == 0) return new_numbered_screen();
 
   Window* wp = mousewindow(ypos);

@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
+#include "windows/window_fixture.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "windows/screens.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using invariants::windows_tile;
+using window_test::layout;
 
 // Runs a mouse command with the pointer at terminal column x, row y.
 int at(const char* command, int x, int y) {
@@ -47,33 +49,15 @@ std::string numbered_lines(int count) {
   return text;
 }
 
-// "0:10* 11:10": top_row:text_rows of each window, "*" after the current one.
-std::string layout() {
-  std::string text;
-  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(wp->top_row) + ':' + std::to_string(wp->text_rows);
-    if (wp == curwp) text += '*';
-  }
-  return text;
-}
-
 // A 24-row terminal: one window of 22 text rows, the mode line on row 22.
 class Mouse : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_term_ = term;
     EditorHarness::set_text(numbered_lines(60));
     update(TRUE);
   }
-  void TearDown() override {
-    term.row_org = saved_term_.row_org;
-    term.col_org = saved_term_.col_org;
-    term.ext_margin = saved_term_.ext_margin;
-    term.ext_jump = saved_term_.ext_jump;
-  }
+  window_test::TermGeometry geometry_;
   EditorHarness ed;
-  Terminal saved_term_{};
 };
 
 TEST_F(Mouse, ARegionClickInPlaceSetsTheMarkThenYanksThere) {

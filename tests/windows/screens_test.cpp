@@ -15,6 +15,7 @@
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
+#include "windows/window_fixture.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
 
@@ -62,18 +63,11 @@ int run(int (*command)(int, int), std::string_view answers) {
 class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_term_ = term;
     EditorHarness::set_text("one\ntwo\n|three\nfour");
     update(TRUE);
   }
-  void TearDown() override {
-    term.row_org = saved_term_.row_org;
-    term.col_org = saved_term_.col_org;
-    term.ext_margin = saved_term_.ext_margin;
-    term.ext_jump = saved_term_.ext_jump;
-  }
+  window_test::TermGeometry geometry_;
   EditorHarness ed;
-  Terminal saved_term_{};
 };
 
 TEST_F(Screens, FindScreenCreatesAtTheEndAndBringsItToTheFront) {
