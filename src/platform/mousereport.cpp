@@ -42,7 +42,7 @@ char key_of(const MouseReport& r) {
 
 ReportStatus MouseReportParser::feed(int byte) {
   if (is_digit(byte)) {
-    if (digits_[field_] == MAX_DIGITS)
+    if (digits_[field_] >= MAX_DIGITS)
       malformed_ = true;
     else
       fields_[field_] = fields_[field_] * 10 + (byte - '0');

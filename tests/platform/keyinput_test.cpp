@@ -291,7 +291,6 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
         }
       }
     }
-    std::fprintf(stderr, "A %d %s\n", round, ::testing::PrintToString(typed).c_str());
     SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
     ASSERT_EQ(read_all(typed), expected);
   }

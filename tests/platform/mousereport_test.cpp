@@ -80,7 +80,7 @@ TEST(MouseReport, MalformedReportsAreDroppedWholeAndStrayBytesLeftAlone) {
       {"0;1;M", REPORT_DROP},         {"M", REPORT_DROP},            {"0;1;1;1M", REPORT_DROP},
       {"0;0;1M", REPORT_DROP},        {"0;1;0m", REPORT_DROP},       {"0;123456;1M", REPORT_DROP},
       {"0;10000;1M", REPORT_DROP},    {"999999;1;1M", REPORT_DROP},  {"0;1;1x", REPORT_STRAY},
-      {"0;1\x1b", REPORT_STRAY},      {"<", REPORT_STRAY},           {"0;1;1", REPORT_MORE},
+      {"0;1;12345678901234567890M", REPORT_DROP},  {"0;1\x1b", REPORT_STRAY},      {"<", REPORT_STRAY},           {"0;1;1", REPORT_MORE},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.body).status, c.status) << c.body;
 }
