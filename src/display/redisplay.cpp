@@ -418,17 +418,6 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   set_reverse(reverse, false);
 }
 
-// The pause after a page of the pop-up: a space asks for more; any other key ends the
-// pop-up and is kept to run as the next command.
-bool next_page() {
-  if (!popwait) return true;
-  int c = tgetc();
-  if (c == ' ') return true;
-  cpending = TRUE;
-  charpending = c;
-  return false;
-}
-
 }  // namespace
 
 // Writes the changed rows; without force it stops as soon as a key is waiting, leaving
@@ -441,6 +430,21 @@ void updupd(int force) {
     update_line(row, vp, physical_rows[row]);
   }
 }
+
+namespace {
+
+// The pause after a page of the pop-up: a space asks for more; any other key ends the
+// pop-up and is kept to run as the next command.
+bool next_page() {
+  if (!popwait) return true;
+  int c = tgetc();
+  if (c == ' ') return true;
+  cpending = TRUE;
+  charpending = c;
+  return false;
+}
+
+}  // namespace
 
 int vtinit() {
   term.op_open();

@@ -142,6 +142,16 @@ TEST_F(Mouse, DraggingTextScrollsTheWindowWithThePointer) {
   // A release at the press position does nothing.
   ASSERT_EQ(at("mouse-move-down", 2, 5), TRUE);
   EXPECT_EQ(at("mouse-move-up", 2, 5), FALSE);
+  // A slanting drag scrolls across too only with $diagflag.
+  ASSERT_EQ(at("mouse-move-down", 10, 10), TRUE);
+  ASSERT_EQ(at("mouse-move-up", 4, 9), TRUE);
+  EXPECT_EQ(curwp->first_col, 0);
+  EXPECT_EQ(line_index(curwp, curwp->top_line), 3);
+  docmd("set $diagflag TRUE");
+  ASSERT_EQ(at("mouse-move-down", 10, 10), TRUE);
+  ASSERT_EQ(at("mouse-move-up", 4, 9), TRUE);
+  EXPECT_EQ(curwp->first_col, 6);
+  EXPECT_EQ(line_index(curwp, curwp->top_line), 4);
 }
 
 TEST_F(Mouse, ThePressPlacesThePointByDisplayColumns) {
