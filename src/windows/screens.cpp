@@ -94,7 +94,8 @@ int select_screen(Screen* sp, int announce) {
 }
 
 Screen* new_screen_here(const char* name) {
-  save_position(curbp, curwp);
+  curbp->dot_line = curwp->point_line;
+  curbp->dot_offset = curwp->point_offset;
   return init_screen(name, curbp);
 }
 
