@@ -60,6 +60,12 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, gmode, 0)                                                \
   X(int, gfcolor, 7)                                              \
   X(int, gbcolor, 0)                                              \
+  /* mouse */                                                     \
+  X(int, lastxpos, 1000)                                          \
+  X(int, lastypos, 1000)                                          \
+  X(int, lastmcmd, 0)                                             \
+  X(int, nclicks, 0)                                              \
+  X(int, scrcounter, 0)                                           \
   /* kill ring */                                                 \
   X(int, yankflag, FALSE)                                         \
   /* files */                                                     \

@@ -75,8 +75,8 @@ int get_key() {
     // An extended key: flag byte, mouse coordinates when the mouse bit is set, character.
     int flags = tgetc();
     if (flags & (KEY_MOUSE >> 8)) {
-      tgetc();  // column and row belong to the mouse commands, which are not built
-      tgetc();
+      xpos = tgetc();
+      ypos = tgetc();
     }
     c = (flags << 8) | tgetc();
   }

@@ -25,6 +25,7 @@ void vtmove(int row, int col);
 void vtputc(int c);
 void vteeol();
 int update(int force);
+void updupd(int force);  // writes the changed rows (all of them with force)
 int upscreen(int f, int n);  // command update-screen
 void update_size();
 int pop(Buffer* bp);

@@ -297,6 +297,7 @@ void update_hilite() {
   int last = std::min(rows, used_rows() - wp->top_row);
   for (int i = 0; i < last; ++i) {
     VideoRow* vp = virtual_rows[wp->top_row + i];
+    int was_start = vp->hl_start, was_end = vp->hl_end;
     if (i < spot[0].row || i > spot[1].row) {
       vp->hl_start = NO_HL_START;
       vp->hl_end = NO_HL_END;
@@ -307,6 +308,8 @@ void update_hilite() {
       vp->hl_start = start - shift;
       vp->hl_end = end - shift;
     }
+    // Written in this update, not only the next: the region may grow with no other change.
+    if (vp->hl_start != was_start || vp->hl_end != was_end) vp->flags |= ROW_CHANGED;
     if (lp != hdr) lp = lp->next;
   }
   wp->update_flags |= WIN_HARD;
@@ -416,6 +419,8 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   set_reverse(reverse, false);
 }
 
+}  // namespace
+
 // Writes the changed rows; without force it stops as soon as a key is waiting, leaving
 // the rest marked for the next update.
 void updupd(int force) {
@@ -426,6 +431,8 @@ void updupd(int force) {
     update_line(row, vp, physical_rows[row]);
   }
 }
+
+namespace {
 
 // The pause after a page of the pop-up: a space asks for more; any other key ends the
 // pop-up and is kept to run as the next command.

@@ -14,6 +14,7 @@
 #include "keys/prompt.h"
 #include "platform/filelist.h"
 #include "text/buffer.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 namespace {
@@ -67,6 +68,10 @@ int getfile(const char* fname, int lockfl) {
   if (bp == nullptr) {
     mlwrite("Cannot create buffer");
     return FALSE;
+  }
+  if (newscreenflag) {
+    Screen* sp = lookup_screen(bname);
+    select_screen(sp != nullptr ? sp : init_screen(bname, bp), FALSE);
   }
   swbuffer(bp);
   return readin(fname, lockfl);

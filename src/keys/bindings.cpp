@@ -25,6 +25,8 @@
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "text/undo.h"
+#include "windows/mouse.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 KeyBinding keytab[MAX_BINDINGS + 1];
@@ -41,10 +43,25 @@ constexpr int CTRL = KEY_CTRL;
 constexpr int CTLX = KEY_CTLX;
 constexpr int META = KEY_META;
 constexpr int FUNC = KEY_FUNC;
+constexpr int ALT = KEY_ALT;
+constexpr int MOUSE = KEY_MOUSE;
+constexpr int SHIFT = KEY_SHIFT;
 
 // The start-up bindings in their slot order: mouse keys, control keys, ^X keys, meta
 // keys, alt keys, function keys, and ^? last.
 constexpr DefaultBinding default_bindings[] = {
+    // mouse keys
+    {MOUSE | 'm', mmove},
+    {MOUSE | CTRL | 'm', mmove},
+    {SHIFT | MOUSE | 'm', mmove},
+    {SHIFT | MOUSE | CTRL | 'm', mmove},
+    {MOUSE | 'a', movemd},
+    {MOUSE | 'b', movemu},
+    {MOUSE | 'e', mregdown},
+    {MOUSE | 'f', mregup},
+    {MOUSE | '1', resizm},
+    {MOUSE | 'g', mscrollup},    // the wheel, away from the user
+    {MOUSE | 'h', mscrolldown},  // and towards
     // control keys
     {CTRL | 'A', gotobol},
     {CTRL | 'B', backchar},
@@ -174,6 +191,12 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'X', namedcmd},
     {META | 'Y', yank_pop},
     {META | 'Z', quickexit},
+    // alt keys
+    {ALT | 'B', list_screens},
+    {ALT | 'C', cycle_screens},
+    {ALT | 'D', delete_screen},
+    {ALT | 'F', find_screen},
+    {ALT | 'N', rename_screen},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

@@ -24,6 +24,8 @@
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "windows/mouse.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 // Strictly ascending byte order of the names: fncmatch halves over it.
@@ -57,6 +59,7 @@ const NamedCommand names[] = {
     {"count-words", wordcount},
     {"ctlx-prefix", cex},
     {"cycle-ring", cycle_ring},
+    {"cycle-screens", cycle_screens},
     {"define-abbrevs", def_abbrevs},
     {"delete-abbrev", del_abbrev},
     {"delete-blank-lines", deblank},
@@ -69,6 +72,7 @@ const NamedCommand names[] = {
     {"delete-other-windows", onlywind},
     {"delete-previous-character", backdel},
     {"delete-previous-word", delbword},
+    {"delete-screen", delete_screen},
     {"delete-undos", undo_delete},
     {"delete-window", delwind},
     {"describe-abbrevs", desc_abbrevs},
@@ -95,6 +99,7 @@ const NamedCommand names[] = {
     {"fill-paragraph", fillpara},
     {"filter-buffer", filter},
     {"find-file", filefind},
+    {"find-screen", find_screen},
     {"forward-character", forwchar},
     {"global", global_var},
     {"goto-line", gotoline},
@@ -114,10 +119,19 @@ const NamedCommand names[] = {
     {"kill-region", killregion},
     {"kill-to-end-of-line", killtext},
     {"list-buffers", listbuffers},
+    {"list-screens", list_screens},
     {"list-undos", undo_list},
     {"local", local_var},
     {"macro-to-key", macrotokey},
     {"meta-prefix", meta},
+    {"mouse-move", mmove},
+    {"mouse-move-down", movemd},
+    {"mouse-move-up", movemu},
+    {"mouse-region-down", mregdown},
+    {"mouse-region-up", mregup},
+    {"mouse-resize-screen", resizm},
+    {"mouse-scroll-down", mscrolldown},
+    {"mouse-scroll-up", mscrollup},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
     {"name-buffer", namebuffer},
@@ -147,6 +161,7 @@ const NamedCommand names[] = {
     {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
+    {"rename-screen", rename_screen},
     {"resize-window", resize},
     {"restore-window", restwnd},
     {"run", execproc},

@@ -21,11 +21,13 @@
 #include "macro/procedure.h"
 #include "platform/clock.h"
 #include "platform/keyinput.h"
+#include "platform/mousemode.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/chartab.h"
 #include "text/region.h"
 #include "text/undo.h"
+#include "windows/screens.h"
 #include "windows/wincmds.h"
 
 // The table in ascending byte order; the enum follows it.
@@ -300,12 +302,18 @@ int set_envar(int index, const char* value) {
     case EV_lastmesg: copy_field(lastmesg, value); break;
     case EV_line: return putctext(value);
     case EV_lterm: copy_field(lterm, value); break;
-    case EV_mmove: mouse_move = clamp(num, 0, 2); break;
+    case EV_mmove:
+      mouse_move = clamp(num, 0, 2);
+      mouse_moves(mouse_move);
+      break;
     case EV_modeflag:
       modeflag = flag;
       upwind();
       break;
-    case EV_msflag: mouseflag = flag; break;
+    case EV_msflag:
+      mouseflag = flag;
+      mouse_wanted(flag != 0);
+      break;
     case EV_newscreen: newscreenflag = flag; break;
     case EV_orgcol: return new_col_org(TRUE, num);
     case EV_orgrow: return new_row_org(TRUE, num);
@@ -325,7 +333,7 @@ int set_envar(int index, const char* value) {
     case EV_readhook: set_key(&readhook, value); break;
     case EV_replace: copy_field(rpat, value); break;  // the compiled replacement goes with replace
     case EV_rval: copy_field(rval, value); break;
-    case EV_scrname: break;  // selecting a screen by name arrives with the screens
+    case EV_scrname: return select_screen(lookup_screen(value), TRUE);
     case EV_search: copy_field(pat, value); break;  // the skip tables go with search
     case EV_searchpnt: searchtype = num >= 0 && num <= 2 ? num : 0; break;
     case EV_seed: seed = absv(num); break;

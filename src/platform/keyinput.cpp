@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/status.h"
 #include "display/message.h"
 #include "platform/hangup.h"
+#include "platform/mousereport.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -21,6 +23,12 @@ namespace {
 int key_queue[NQUEUE];
 int qread = 0;   // next entry to take
 int qwrite = 0;  // where the next entry goes
+
+// A byte read ahead that belongs to the next key: the one that cut a mouse report short.
+int held_byte = -1;
+
+// The code of the sequence that introduces a mouse report; no key has it.
+constexpr int32_t MOUSE_REPORT_PREFIX = -1;
 
 SeqNode seq_nodes[NSEQNODES];
 int seq_used = 0;  // seq_nodes[0] is the root once anything was added
@@ -59,6 +67,7 @@ int tty_bytes_waiting() {
 // The next byte within half a second, -1 when none came. Unlike grabnowait this keeps a
 // real byte 255 apart from a time-out.
 int grab_timed() {
+  if (held_byte >= 0) return std::exchange(held_byte, -1);
   int b = byte_source.read_byte(5);
   if (b < -1) read_failure();
   return b;
@@ -71,8 +80,31 @@ SeqNode* find_on_level(SeqNode* node, unsigned char b) {
   return nullptr;
 }
 
+// The rest of a mouse report, after its introducer, becomes one extended group. A
+// malformed or interrupted report leaves nothing in the queue; the byte that cut it
+// short is kept for the next key.
+void cook_mouse_report() {
+  qread = qwrite = 0;
+  MouseReportParser parser;
+  for (;;) {
+    int b = grab_timed();
+    if (b < 0) return;
+    switch (parser.feed(b)) {
+      case REPORT_MORE: continue;
+      case REPORT_DONE: {
+        int group[MOUSE_GROUP_SIZE];
+        int count = mouse_group(parser.report(), group);
+        for (int i = 0; i < count; ++i) qin(group[i]);
+        return;
+      }
+      case REPORT_DROP: return;
+      case REPORT_STRAY: held_byte = b; return;
+    }
+  }
+}
+
 void mark_idle() {
-  if (std::getenv(IDLE_ENV) == nullptr || byte_source.bytes_waiting() > 0) return;
+  if (std::getenv(IDLE_ENV) == nullptr || held_byte >= 0 || byte_source.bytes_waiting() > 0) return;
   tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
 }
 
@@ -84,6 +116,7 @@ void use_tty_byte_source() { byte_source = ByteSource{tty_read_byte, tty_bytes_w
 
 void keyinput_reset() {
   qread = qwrite = 0;
+  held_byte = -1;
   seq_used = 0;
   std::memset(seq_nodes, 0, sizeof seq_nodes);
   std::memset(seq_start, 0, sizeof seq_start);
@@ -103,11 +136,12 @@ void qrep(int entry) {
 }
 
 int typahead() {
-  if (qwrite > qread) return TRUE;
+  if (qwrite > qread || held_byte >= 0) return TRUE;
   return byte_source.bytes_waiting();
 }
 
 int grabwait() {
+  if (held_byte >= 0) return std::exchange(held_byte, -1);
   int b = byte_source.read_byte(0);
   if (b < 0) read_failure();
   return b;
@@ -134,7 +168,10 @@ void cook() {
     SeqNode* node = find_on_level(level, static_cast<unsigned char>(b));
     if (node == nullptr) return;
     if (node->child == nullptr) {
-      qrep(node->code);
+      if (node->code == MOUSE_REPORT_PREFIX)
+        cook_mouse_report();
+      else
+        qrep(node->code);
       return;
     }
     b = grab_timed();
@@ -195,5 +232,7 @@ int addkey(const unsigned char* seq, int code) {
   }
   return TRUE;
 }
+
+int add_mouse_reports() { return addkey("\x1b[<", MOUSE_REPORT_PREFIX); }
 
 int addkey(const char* seq, int code) { return addkey(reinterpret_cast<const unsigned char*>(seq), code); }

@@ -24,6 +24,8 @@ void qrep(int entry);
 void cook();
 int addkey(const unsigned char* seq, int code);
 int addkey(const char* seq, int code);
+// Teaches the reader the terminal's SGR mouse reports, which it turns into mouse keys.
+int add_mouse_reports();
 
 // The byte source below the key-sequence reader. The tty is the default; the
 // in-process tests install their own.

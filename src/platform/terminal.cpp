@@ -16,6 +16,7 @@
 #include "keys/keycode.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
+#include "platform/mousemode.h"
 
 Terminal term;
 bool eolexist = true;
@@ -166,6 +167,7 @@ int scopen() {
   if (ttopen() != 0) open_failure("Cannot open terminal");
   putpad(caps[CAP_IS]);
   sckopen();
+  mouse_open();  // again, after the init string
   return 0;
 }
 
@@ -190,10 +192,12 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
+  mouse_open();
   return 0;
 }
 
 int ttclose() {
+  mouse_close();
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   tty_raw = false;

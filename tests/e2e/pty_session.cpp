@@ -109,6 +109,20 @@ bool PtySession::type(std::string_view bytes, int timeout_ms) {
   return wait_until(timeout_ms, &PtySession::idle_after, {});
 }
 
+bool PtySession::mouse(int row, int col, int button, bool pressed, int modifiers, int timeout_ms) {
+  if (exited_ || pid_ <= 0) return false;
+  std::string report;
+  vterm_output_set_callback(
+      vt_, [](const char* bytes, size_t len, void* user) { static_cast<std::string*>(user)->append(bytes, len); },
+      &report);
+  auto mod = static_cast<VTermModifier>(modifiers);
+  vterm_mouse_move(vt_, row, col, mod);
+  if (button != 0) vterm_mouse_button(vt_, button, pressed, mod);
+  vterm_output_set_callback(vt_, answer_terminal, &master_);
+  if (report.empty()) return false;
+  return type(report, timeout_ms);
+}
+
 bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
   return wait_until(timeout_ms, &PtySession::text_shown, text);
 }

@@ -36,6 +36,11 @@ class PtySession {
   // Sends bytes as typed and waits for the editor to be idle again (or to end). Only call
   // it while the editor is idle, so that the next marker belongs to these bytes.
   bool type(std::string_view bytes, int timeout_ms = 3000);
+  // The pointer moves to (row, col) and then, unless button is 0, the button (1 left, 2
+  // middle, 3 right, 4 and 5 the wheel) goes down or up, with VTermModifier bits held.
+  // The terminal reports what the editor asked it to; this waits for the editor to be
+  // idle again. False when the terminal reported nothing, or the editor did not settle.
+  bool mouse(int row, int col, int button = 0, bool pressed = true, int modifiers = 0, int timeout_ms = 3000);
   bool wait_for_text(std::string_view text, int timeout_ms = 3000);  // anywhere on screen
   bool wait_exit(int timeout_ms = 3000);
   void hang_up_input();  // with separate_input: the terminal the editor reads from closes

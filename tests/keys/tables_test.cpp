@@ -64,6 +64,7 @@ TEST(Keytab, DefaultsResolveToNamedCommands) {
       {"MSm", "mouse-move"}, {"MS^m", "mouse-move"}, {"S-MSm", "mouse-move"},
       {"S-MS^m", "mouse-move"}, {"MSa", "mouse-move-down"}, {"MSb", "mouse-move-up"},
       {"MSe", "mouse-region-down"}, {"MSf", "mouse-region-up"}, {"MS1", "mouse-resize-screen"},
+      {"MSg", "mouse-scroll-up"}, {"MSh", "mouse-scroll-down"},
       {"^A", "beginning-of-line"}, {"^B", "backward-character"}, {"^C", "insert-space"},
       {"^D", "delete-next-character"}, {"^E", "end-of-line"}, {"^F", "forward-character"},
       {"^G", "abort-command"}, {"^H", "delete-previous-character"}, {"^I", "handle-tab"},

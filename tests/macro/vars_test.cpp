@@ -110,7 +110,7 @@ const EnvarCase envar_cases[] = {
     {"region", "ERROR", RO, "ERROR"},
     {"replace", "", "new", "new"},
     {"rval", "", "returned", "returned"},
-    {"scrname", "MAIN", "MAIN", "MAIN"},
+    {"scrname", "MAIN", "OTHER", "MAIN", FALSE},  // no screen of that name: refused
     {"search", "", "pattern", "pattern"},
     {"searchpnt", "0", "2", "2"},
     {"seed", "1", "77", "77"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -225,6 +226,85 @@ TEST_F(KeyInput, IdleMarkerOnlyWhenAboutToBlock) {
   EXPECT_EQ(written, IDLE_MARKER);
   unsetenv(IDLE_ENV);
   tty_write = saved_write;
+}
+
+// ---- mouse reports ----
+
+constexpr int MS = 0x10;  // the flag byte of a mouse group
+
+std::vector<int> with(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
+  const std::vector<int> report = bytes_of("\x1b[<0;5;3M");
+  const std::vector<int> group = {0, MS, 4, 2, 'a'};
+  const CookCase cases[] = {
+      {"a report", report, group},
+      {"between keys", with(with({'x'}, report), {'y'}), with(with({'x'}, group), {'y'})},
+      {"two in a row", with(report, report), with(group, group)},
+      {"cut short by a pause", with(bytes_of("x\x1b[<0;5"), {PAUSE, 'y'}), {'x', 'y'}},
+      {"cut short by a key", bytes_of("\x1b[<0;5qz"), {'q', 'z'}},
+      {"cut short by a sequence", bytes_of("\x1b[<0;5\x1b[A"), {FNP}},
+      {"malformed, then a key", bytes_of("\x1b[<0;5Mz"), {'z'}},
+      {"no key of its own", bytes_of("\x1b[<66;1;1Mz"), {'z'}},
+      {"arrow keys still work", bytes_of("\x1b[A"), {FNP}},
+  };
+  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  for (const CookCase& c : cases) EXPECT_EQ(read_all(c.typed), c.entries) << c.name;
+}
+
+// Random runs of keys, reports and broken reports: every key comes through in order,
+// every whole report as its group, and nothing else.
+TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  constexpr unsigned fuzz_seed = 20261225;
+  std::srand(fuzz_seed);
+  auto pick = [](int n) { return std::rand() % n; };
+  const std::string body_bytes = "0123456789;";
+  for (int round = 0; round < 500; ++round) {
+    std::vector<int> typed, expected;
+    for (int part = 0; part < 8; ++part) {
+      switch (pick(4)) {
+        case 0: {  // a key
+          int key = "abcxyz\x01"[pick(7)];
+          typed.push_back(key);
+          expected.push_back(key);
+          break;
+        }
+        case 1: {  // a whole report
+          int x = 1 + pick(300), y = 1 + pick(100);
+          typed = with(typed, bytes_of("\x1b[<2;" + std::to_string(x) + ";" + std::to_string(y) + "m"));
+          expected = with(expected, {0, MS, x - 1, y - 1, 'f'});
+          break;
+        }
+        default: {  // a report cut short, by a pause or by the key that follows
+          typed = with(typed, bytes_of("\x1b[<"));
+          for (int n = pick(12); n > 0; --n) typed.push_back(body_bytes[pick(static_cast<int>(body_bytes.size()))]);
+          if (pick(2) == 0) typed.push_back(PAUSE);
+          int key = "abcxyz"[pick(6)];
+          typed.push_back(key);
+          expected.push_back(key);
+          break;
+        }
+      }
+    }
+    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    ASSERT_EQ(read_all(typed), expected);
+  }
+  // Any bytes at all after the introducer: the reader never blocks or breaks, and the
+  // key after a pause arrives.
+  for (int round = 0; round < 500; ++round) {
+    std::vector<int> typed = bytes_of("\x1b[<");
+    for (int n = pick(20); n > 0; --n) typed.push_back(pick(3) == 0 ? pick(256) : body_bytes[pick(11)]);
+    typed.push_back(PAUSE);
+    typed.push_back('z');
+    std::vector<int> entries = read_all(typed);
+    ASSERT_EQ(entries.back(), 'z') << ::testing::PrintToString(typed);
+    for (int entry : entries) ASSERT_TRUE(entry >= 0 && entry <= 0xFFFF) << ::testing::PrintToString(typed);
+  }
 }
 
 using KeyInputDeath = KeyInput;

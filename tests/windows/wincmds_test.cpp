@@ -13,23 +13,14 @@
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
+#include "windows/window_fixture.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 
 namespace {
 
 using invariants::windows_tile;
-
-// "0:10* 11:10": top_row:text_rows of each window from the top, "*" after the current one.
-std::string layout() {
-  std::string text;
-  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(wp->top_row) + ':' + std::to_string(wp->text_rows);
-    if (wp == curwp) text += '*';
-  }
-  return text;
-}
+using window_test::layout;
 
 Window* window(int number) {
   Window* wp = wheadp;
