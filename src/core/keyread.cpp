@@ -3,8 +3,23 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "keys/bindings.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/chartab.h"
+
+namespace {
+
+bool paste_welcome = false;  // the reader waiting now takes a paste
+
+int next_entry() {
+  if (cpending) {
+    cpending = FALSE;
+    return charpending;
+  }
+  return term.op_getc();
+}
+
+}  // namespace
 
 int tgetc() {
   if (kbdmode == KBD_PLAY) {
@@ -17,16 +32,18 @@ int tgetc() {
     update(FALSE);
   }
 
-  int c;
-  if (cpending) {
-    c = charpending;
-    cpending = FALSE;
-  } else {
-    c = term.op_getc();
+  int c = next_entry();
+  // Only the command loop and the prompts take a paste; every other wait for a key
+  // ignores it with the bell.
+  while (c == PASTE_KEY && !paste_welcome) {
+    take_paste();
+    term.op_beep();
+    c = next_entry();
   }
   lastkey = c;
 
-  if (kbdmode == KBD_RECORD) {
+  // A paste is not a key: it is not recorded into a keyboard macro.
+  if (kbdmode == KBD_RECORD && c != PASTE_KEY) {
     *kbdptr++ = c;
     kbdend = kbdptr;
     if (kbdptr == kbdm + MACRO_KEYS - 1) {
@@ -49,6 +66,13 @@ int get_key() {
     c = (flags << 8) | tgetc();
   }
   if ((c & 0xFF) < 0x20 || (c & 0xFF) == 0x7F) c = (c ^ 0x40) | KEY_CTRL;
+  return c;
+}
+
+int get_key_or_paste() {
+  paste_welcome = true;
+  int c = get_key();
+  paste_welcome = false;
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "commands/motion.h"
+#include "commands/paste.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/display.h"
@@ -99,10 +100,16 @@ int editloop() {
     discmd = TRUE;
     disinp = TRUE;
 
-    int c = get_key();
+    int c = get_key_or_paste();
     if (mpresf) {
       mlerase();
       update(FALSE);
+    }
+    if (c == PASTE_KEY) {
+      prefix = 0;
+      insert_paste(take_paste());
+      lastflag = 0;
+      continue;
     }
 
     int f = FALSE;

@@ -455,6 +455,26 @@ int vtinit() {
   return TRUE;
 }
 
+int vtgrow(int rows, int cols) {
+  if (rows <= image_rows && cols <= image_cols) return TRUE;
+  rows = std::max(rows, image_rows);
+  cols = std::max(cols, image_cols);
+  VideoRow** fresh_virtual = new_image(rows, cols, false);
+  VideoRow** fresh_physical = new_image(rows, cols, true);
+  if (fresh_virtual == nullptr || fresh_physical == nullptr) {
+    release(fresh_virtual);
+    release(fresh_physical);
+    return FALSE;
+  }
+  vtfree();
+  virtual_rows = fresh_virtual;
+  physical_rows = fresh_physical;
+  image_rows = rows;
+  image_cols = cols;
+  sgarbf = TRUE;
+  return TRUE;
+}
+
 void vtfree() {
   release(virtual_rows);
   release(physical_rows);
@@ -531,7 +551,7 @@ void vteeol() {
 }
 
 int update(int force) {
-  if (curwp == nullptr || virtual_rows == nullptr) return TRUE;
+  if (curwp == nullptr || virtual_rows == nullptr || tinyterm) return TRUE;
   if (!force && (typahead() || kbdmode == KBD_PLAY)) return TRUE;
 
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {

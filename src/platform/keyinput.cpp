@@ -13,6 +13,7 @@
 
 #include "core/status.h"
 #include "display/message.h"
+#include "platform/resize.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -25,7 +26,13 @@ SeqNode seq_nodes[NSEQNODES];
 int seq_used = 0;  // seq_nodes[0] is the root once anything was added
 bool seq_start[256];
 
+// Bytes read ahead from the tty: a paste arrives in one read instead of one per byte.
+unsigned char read_ahead[4096];
+int ahead_next = 0;
+int ahead_end = 0;
+
 int tty_read_byte(int timeout_tenths) {
+  if (ahead_next < ahead_end) return read_ahead[ahead_next++];
   // Switch between waiting and timed reads only when the mode changes: one tcsetattr.
   cc_t want_min = timeout_tenths > 0 ? 0 : 1;
   cc_t want_time = timeout_tenths > 0 ? static_cast<cc_t>(timeout_tenths > 255 ? 255 : timeout_tenths) : 0;
@@ -35,10 +42,16 @@ int tty_read_byte(int timeout_tenths) {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty);
   }
   for (;;) {
-    unsigned char b;
-    ssize_t n = read(STDIN_FILENO, &b, 1);
-    if (n == 1) return b;
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+    if (n > 0) {
+      ahead_next = 1;
+      ahead_end = static_cast<int>(n);
+      return read_ahead[0];
+    }
+    if (n < 0 && errno == EINTR) {
+      if (resize_pending()) return READ_INTERRUPTED;
+      continue;
+    }
     if (n == 0 && timeout_tenths > 0) return -1;
     // The terminal is gone or broken; leave it as we found it if it still listens.
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty);
@@ -48,8 +61,18 @@ int tty_read_byte(int timeout_tenths) {
 
 int tty_bytes_waiting() {
   int n = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &n) < 0) return 0;
-  return n;
+  if (ioctl(STDIN_FILENO, FIONREAD, &n) < 0) n = 0;
+  return n + (ahead_end - ahead_next);
+}
+
+// A byte from the source; a size change that waits, or that interrupts the wait, is
+// taken first.
+int next_byte(int timeout_tenths) {
+  for (;;) {
+    if (resize_pending()) take_resize();
+    int b = byte_source.read_byte(timeout_tenths);
+    if (b != READ_INTERRUPTED) return b;
+  }
 }
 
 [[noreturn]] void read_failure() {
@@ -60,7 +83,7 @@ int tty_bytes_waiting() {
 // The next byte within half a second, -1 when none came. Unlike grabnowait this keeps a
 // real byte 255 apart from a time-out.
 int grab_timed() {
-  int b = byte_source.read_byte(5);
+  int b = next_byte(5);
   if (b < -1) read_failure();
   return b;
 }
@@ -70,6 +93,28 @@ SeqNode* find_on_level(SeqNode* node, unsigned char b) {
   for (; node != nullptr; node = node->sibling)
     if (node->byte == b) return node;
   return nullptr;
+}
+
+constexpr char PASTE_START[] = "\x1b[200~";
+constexpr char PASTE_END[] = "\x1b[201~";
+constexpr int MARKER_LEN = 6;
+std::string paste_text;
+
+// The pasted bytes up to the end marker, or up to a silence that ends a paste whose
+// marker was lost; they go around the input queue, whatever their number.
+void read_paste() {
+  paste_text.clear();
+  for (;;) {
+    int b = next_byte(PASTE_SILENCE_TENTHS);
+    if (b == -1) return;
+    if (b < -1) read_failure();
+    paste_text.push_back(static_cast<char>(b));
+    if (b == '~' && paste_text.size() >= MARKER_LEN &&
+        paste_text.compare(paste_text.size() - MARKER_LEN, MARKER_LEN, PASTE_END) == 0) {
+      paste_text.resize(paste_text.size() - MARKER_LEN);
+      return;
+    }
+  }
 }
 
 void mark_idle() {
@@ -85,6 +130,7 @@ void use_tty_byte_source() { byte_source = ByteSource{tty_read_byte, tty_bytes_w
 
 void keyinput_reset() {
   qread = qwrite = 0;
+  paste_text.clear();
   seq_used = 0;
   std::memset(seq_nodes, 0, sizeof seq_nodes);
   std::memset(seq_start, 0, sizeof seq_start);
@@ -109,7 +155,7 @@ int typahead() {
 }
 
 int grabwait() {
-  int b = byte_source.read_byte(0);
+  int b = next_byte(0);
   if (b < 0) read_failure();
   return b;
 }
@@ -122,7 +168,7 @@ int grabnowait() {
 void cook() {
   int b = grabwait();
   qin(b);
-  if (!seq_start[b]) {
+  if (!seq_start[b] && b != PASTE_START[0]) {
     // NUL is the extended group of control-space.
     if (b == 0) {
       qin(1);
@@ -130,19 +176,33 @@ void cook() {
     }
     return;
   }
-  SeqNode* level = &seq_nodes[0];
+  // The tree and the paste marker are matched side by side; the marker takes no nodes.
+  SeqNode* level = seq_start[b] ? &seq_nodes[0] : nullptr;
+  int marker = 0;  // bytes so far that begin the paste marker; -1 once they cannot
   for (;;) {
-    SeqNode* node = find_on_level(level, static_cast<unsigned char>(b));
-    if (node == nullptr) return;
-    if (node->child == nullptr) {
+    marker = marker >= 0 && b == static_cast<unsigned char>(PASTE_START[marker]) ? marker + 1 : -1;
+    if (marker == MARKER_LEN) {
+      qrep(PASTE_KEY);
+      read_paste();
+      return;
+    }
+    SeqNode* node = level != nullptr ? find_on_level(level, static_cast<unsigned char>(b)) : nullptr;
+    if (node != nullptr && node->child == nullptr) {
       qrep(node->code);
       return;
     }
+    if (node == nullptr && marker < 0) return;
     b = grab_timed();
     if (b < 0) return;  // too slow: the bytes so far stay as plain bytes
     qin(b);
-    level = node->child;
+    level = node != nullptr ? node->child : nullptr;
   }
+}
+
+std::string take_paste() {
+  std::string text;
+  text.swap(paste_text);
+  return text;
 }
 
 int ttgetc() {

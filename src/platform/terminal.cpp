@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
+#include "platform/resize.h"
 
 Terminal term;
 bool eolexist = true;
@@ -96,6 +97,28 @@ void forget_owned_colors() {
   }
 }
 
+// Bracketed paste, turned on while the tty is raw: the description's own strings, else
+// those of the terminal families known to have it.
+const char* paste_on = nullptr;
+const char* paste_off = nullptr;
+
+void load_paste_strings(const char* termname) {
+  paste_on = fetch_string("BE");
+  paste_off = fetch_string("BD");
+  if (paste_on != nullptr && paste_off != nullptr) return;
+  paste_on = paste_off = nullptr;
+  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
+    if (std::strncmp(termname, family, std::strlen(family)) == 0) {
+      paste_on = "\x1b[?2004h";
+      paste_off = "\x1b[?2004l";
+    }
+  }
+}
+
+void send_now(const char* s) {
+  if (s != nullptr) tty_write(s, static_cast<long>(std::strlen(s)));
+}
+
 int putc_for_tputs(int c) {
   ttputc(c);
   return c;
@@ -131,6 +154,7 @@ int tcapload(const char* termname) {
 
   revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
   eolexist = caps[CAP_CE] != nullptr;
+  load_paste_strings(termname);
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -159,12 +183,14 @@ int scopen() {
   if (sized_before) {
     if (term.last_row > term.max_row) term.last_row = term.max_row;
     if (term.ncol > term.max_col) term.ncol = term.max_col;
+    note_resize();  // the next key read fits the editor to the size it has now
   } else {
     term.max_row = term.last_row;
     term.max_col = term.ncol;
     sized_before = true;
   }
   if (ttopen() != 0) open_failure("Cannot open terminal");
+  catch_resize();
   putpad(caps[CAP_IS]);
   sckopen();
   return 0;
@@ -191,12 +217,14 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
+  send_now(paste_on);
   return 0;
 }
 
 int ttclose() {
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
+  send_now(paste_off);
   tty_raw = false;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty) < 0) {
     std::perror("Cannot tcsetattr");
