@@ -19,6 +19,9 @@ std::string paste_lines(std::string_view text) {
 int insert_paste(std::string_view text) {
   if (curbp->modes & MODE_VIEW) return rdonly();
   std::string lines = paste_lines(text);
+  // Boundaries on both sides: typing before or after it is a step of its own.
   undo_insert(UNDO_CMND, 0, 0);
-  return linstr(lines.data(), static_cast<long>(lines.size()));
+  int status = linstr(lines.data(), static_cast<long>(lines.size()));
+  undo_insert(UNDO_CMND, 0, 0);
+  return status;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "core/editor.h"
 #include "core/globals.h"
@@ -127,7 +128,8 @@ int getstring(char* buf, int nbuf, int eolchar) {
   for (;;) {
     int key = get_key_or_paste();
     if (key == PASTE_KEY) {
-      for (char pc : paste_first_line(take_paste())) add_char(buf, len, nbuf, static_cast<unsigned char>(pc));
+      std::string text = take_paste();
+      for (char pc : paste_first_line(text)) add_char(buf, len, nbuf, static_cast<unsigned char>(pc));
       buf[len] = '\0';
       term.op_flush();
       continue;

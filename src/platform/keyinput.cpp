@@ -65,11 +65,19 @@ int tty_bytes_waiting() {
   return n + (ahead_end - ahead_next);
 }
 
+void mark_idle() {
+  if (std::getenv(IDLE_ENV) == nullptr || byte_source.bytes_waiting() > 0) return;
+  tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
+}
+
 // A byte from the source; a size change that waits, or that interrupts the wait, is
-// taken first.
+// taken first, and a wait for a key after it counts as idle again.
 int next_byte(int timeout_tenths) {
   for (;;) {
-    if (resize_pending()) take_resize();
+    if (resize_pending()) {
+      take_resize();
+      if (timeout_tenths <= 0) mark_idle();
+    }
     int b = byte_source.read_byte(timeout_tenths);
     if (b != READ_INTERRUPTED) return b;
   }
@@ -115,11 +123,6 @@ void read_paste() {
       return;
     }
   }
-}
-
-void mark_idle() {
-  if (std::getenv(IDLE_ENV) == nullptr || byte_source.bytes_waiting() > 0) return;
-  tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
 }
 
 }  // namespace
