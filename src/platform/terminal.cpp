@@ -115,6 +115,30 @@ void load_paste_strings(const char* termname) {
   }
 }
 
+// Scrolling a region of rows: a scroll region with forward and reverse scrolls, or
+// line deletion and insertion; each one by one line or by a count.
+struct ScrollCaps {
+  const char *cs, *sf, *sr, *SF, *SR, *al, *dl, *AL, *DL;
+};
+ScrollCaps scroll_caps;
+
+void load_scroll_strings() {
+  scroll_caps = ScrollCaps{fetch_string("cs"), fetch_string("sf"), fetch_string("sr"),
+                           fetch_string("SF"), fetch_string("SR"), fetch_string("al"),
+                           fetch_string("dl"), fetch_string("AL"), fetch_string("DL")};
+}
+
+// n times the one-line string, or once the counted one when the terminal has it.
+bool repeat_cap(const char* one, const char* counted, int n) {
+  if (counted != nullptr && (n > 1 || one == nullptr)) {
+    putpad(tgoto(counted, 0, n));
+    return true;
+  }
+  if (one == nullptr) return false;
+  for (int i = 0; i < n; ++i) putpad(one);
+  return true;
+}
+
 void send_now(const char* s) {
   if (s != nullptr) tty_write(s, static_cast<long>(std::strlen(s)));
 }
@@ -155,6 +179,7 @@ int tcapload(const char* termname) {
   revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
   eolexist = caps[CAP_CE] != nullptr;
   load_paste_strings(termname);
+  load_scroll_strings();
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -277,6 +302,33 @@ void sceeop() {
   putpad(caps[CAP_CL]);
 }
 
+int scscroll(int top, int bottom, int n) {
+  const ScrollCaps& c = scroll_caps;
+  int count = n > 0 ? n : -n;
+  if (top < 0 || bottom <= top || count == 0 || count > bottom - top) return FALSE;
+  bool region = c.cs != nullptr && (n > 0 ? c.sf != nullptr || c.SF != nullptr : c.sr != nullptr || c.SR != nullptr);
+  bool lines = (c.al != nullptr || c.AL != nullptr) && (c.dl != nullptr || c.DL != nullptr);
+  if (region) {
+    putpad(tgoto(c.cs, bottom, top));
+    scmove(n > 0 ? bottom : top, 0);
+    if (n > 0)
+      repeat_cap(c.sf, c.SF, count);
+    else
+      repeat_cap(c.sr, c.SR, count);
+    putpad(tgoto(c.cs, term.max_row, 0));  // the whole terminal again
+    return TRUE;
+  }
+  if (!lines) return FALSE;
+  // The rows below the region go up with the deletion and come back with the insertion.
+  int gone = n > 0 ? top : bottom - count + 1;
+  int opened = n > 0 ? bottom - count + 1 : top;
+  scmove(gone, 0);
+  repeat_cap(c.dl, c.DL, count);
+  scmove(opened, 0);
+  repeat_cap(c.al, c.AL, count);
+  return TRUE;
+}
+
 void scbeep() { ttputc(7); }
 
 void screv(int state) {
@@ -352,4 +404,5 @@ void use_termcap_terminal() {
   term.op_resolution = scnothing;
   term.op_set_fore = scfcol;
   term.op_set_back = scbcol;
+  term.op_scroll = scscroll;
 }

@@ -64,6 +64,7 @@ void screv(int state);
 int scnothing(const char* name);
 void scfcol(int color);
 void scbcol(int color);
+int scscroll(int top, int bottom, int n);
 
 // Reasons the terminal description can be refused.
 enum TermLoad { TLOAD_OK, TLOAD_NO_DATABASE, TLOAD_UNKNOWN, TLOAD_TOO_SMALL, TLOAD_TOO_WEAK };
