@@ -175,7 +175,13 @@ int main(int argc, char** argv) {
 
     long page = s.frame("\x16");  // ^V
     Grid paged = s.screen();
-    report("page down (^V)", page, changed_cells(first_frame, paged), {{"vim", 2462}, {"emacs", 2584}});
+    report("page down (^V)", page, changed_cells(first_frame, paged),
+           {{"vim", 2462}, {"emacs", 2584}, {"nano", 2708}});
+
+    long moved = s.frame("\x18\x0e");  // ^X^N: the window down one line, the point stays
+    report("window down (^X^N)", moved, changed_cells(paged, s.screen()),
+           {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
+    s.frame("\x18\x10");  // and back, so that the point is where the next steps expect it
 
     // Down to the window's last row, one key at a time; then one more line.
     for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");
