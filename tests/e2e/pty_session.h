@@ -39,6 +39,8 @@ class PtySession {
   bool wait_for_text(std::string_view text, int timeout_ms = 3000);  // anywhere on screen
   bool wait_exit(int timeout_ms = 3000);
   void hang_up_input();  // with separate_input: the terminal the editor reads from closes
+  // The terminal takes a new size (the editor gets SIGWINCH); waits for it to be idle again.
+  bool resize(int rows, int cols, int timeout_ms = 3000);
 
   bool started() const;  // the first idle marker came
   bool exited() const;
