@@ -160,6 +160,19 @@ int main(int argc, char** argv) {
   std::printf("start-up, empty file: median %.2f ms, best %.2f ms (peers 5 ms: x%.2f)\n", times[times.size() / 2],
               times.front(), times[times.size() / 2] / 5.0);
 
+  {
+    // A bracketed paste of 1 MB of text lines, from the start marker to the next wait.
+    Session s(dir, "empty.txt", false);
+    s.frame();
+    std::string paste = "\x1b[200~";
+    for (int i = 0; paste.size() < 1024 * 1024; ++i) paste += "    pasted line " + std::to_string(i) + " of some text;\n";
+    paste += "\x1b[201~";
+    auto start = Clock::now();
+    long bytes = s.frame(paste);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("paste of 1 MB: %.0f ms (at most 500)%s\n", ms, bytes < 0 ? ", no screen after it" : "");
+  }
+
   std::printf("making a %ld MB file...\n", megabytes);
   std::string big = make_big_file(dir, megabytes);
 
