@@ -38,7 +38,7 @@ void fit_to_terminal() {
     show_too_small(cols);
     return;
   }
-  bool message_shown = mpresf && !tinyterm;
+  bool message_shown = mpresf != FALSE;
   char message[NSTRING];
   copy_field(message, lastmesg);
   tinyterm = FALSE;

@@ -214,9 +214,9 @@ int scopen() {
     term.max_col = term.ncol;
     sized_before = true;
   }
+  putpad(caps[CAP_IS]);  // buffered: it goes out before what ttopen turns on
   if (ttopen() != 0) open_failure("Cannot open terminal");
   catch_resize();
-  putpad(caps[CAP_IS]);
   sckopen();
   return 0;
 }
@@ -242,7 +242,7 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
-  send_now(paste_on);
+  putpad(paste_on);
   return 0;
 }
 

@@ -107,6 +107,28 @@ TEST(Paste, AQuestionIgnoresItWithTheBell) {
   EXPECT_EQ(EditorHarness::buffer_text(), "x");
 }
 
+TEST(Paste, APopUpWaitIgnoresItWithTheBell) {
+  EditorHarness ed;
+  ed.type("\x18\x02");  // list-buffers, as a pop-up waiting for a key
+  ASSERT_NE(ed.rows_text().find("------"), std::string::npos) << ed.rows_text();
+  ed.type(pasted("text"));
+  EXPECT_EQ(ed.bells(), 1);
+  ed.type("x");  // ends the pop-up and runs as the next command
+  EXPECT_EQ(EditorHarness::buffer_text(), "x");
+}
+
+TEST(Paste, IsNotRecordedIntoAKeyboardMacro) {
+  EditorHarness ed;
+  kbdmode = KBD_RECORD;
+  kbdptr = kbdend = kbdm;
+  ed.type("a" + pasted("pasted") + "b");
+  kbdmode = KBD_STOP;
+  EXPECT_EQ(EditorHarness::buffer_text(), "apastedb");
+  ASSERT_EQ(kbdend - kbdm, 2);
+  EXPECT_EQ(kbdm[0], 'a');
+  EXPECT_EQ(kbdm[1], 'b');
+}
+
 TEST(Paste, KeysSharingTheMarkerStartStillWork) {
   EditorHarness ed;
   EditorHarness::set_text("one\n|two");
