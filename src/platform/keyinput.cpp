@@ -2,6 +2,7 @@
 // and queued, a recognised sequence as one key code.
 #include "platform/keyinput.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,16 +43,22 @@ int tty_read_byte(int timeout_tenths) {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty);
   }
   for (;;) {
+    // The wait is a poll, which a signal always interrupts: a new size is taken at once,
+    // while the handler restarts every other call (a file being saved is not cut short).
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+    if (ready < 0 && errno == EINTR) {
+      if (resize_pending()) return READ_INTERRUPTED;
+      continue;
+    }
+    if (ready == 0) return -1;
     ssize_t n = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
     if (n > 0) {
       ahead_next = 1;
       ahead_end = static_cast<int>(n);
       return read_ahead[0];
     }
-    if (n < 0 && errno == EINTR) {
-      if (resize_pending()) return READ_INTERRUPTED;
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     if (n == 0 && timeout_tenths > 0) return -1;
     // The terminal is gone or broken; leave it as we found it if it still listens.
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty);

@@ -30,7 +30,7 @@ void catch_resize() {
   struct sigaction sa {};
   sa.sa_handler = on_winch;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked read must return for the new size
+  sa.sa_flags = SA_RESTART;  // the key reader waits in poll, which returns for it anyway
   sigaction(SIGWINCH, &sa, nullptr);
 }
 

@@ -6,7 +6,7 @@
 // What a byte source's read returns when a signal interrupted it and a size change waits.
 inline constexpr int READ_INTERRUPTED = -3;
 
-void catch_resize();      // installs the SIGWINCH handler (without restarting reads)
+void catch_resize();      // installs the SIGWINCH handler
 void note_resize();       // a size change waits to be taken (the handler; tests; reopening)
 bool resize_pending();
 void take_resize();       // clears the flag and runs on_resize

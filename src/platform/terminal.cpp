@@ -129,18 +129,12 @@ void load_scroll_strings() {
 }
 
 // n times the one-line string, or once the counted one when the terminal has it.
-bool repeat_cap(const char* one, const char* counted, int n) {
+void repeat_cap(const char* one, const char* counted, int n) {
   if (counted != nullptr && (n > 1 || one == nullptr)) {
     putpad(tgoto(counted, 0, n));
-    return true;
+    return;
   }
-  if (one == nullptr) return false;
   for (int i = 0; i < n; ++i) putpad(one);
-  return true;
-}
-
-void send_now(const char* s) {
-  if (s != nullptr) tty_write(s, static_cast<long>(std::strlen(s)));
 }
 
 int putc_for_tputs(int c) {
@@ -249,7 +243,7 @@ int ttopen() {
 int ttclose() {
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
-  send_now(paste_off);
+  if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
   tty_raw = false;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty) < 0) {
     std::perror("Cannot tcsetattr");
