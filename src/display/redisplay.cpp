@@ -421,6 +421,7 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
 // Writes the changed rows; without force it stops as soon as a key is waiting, leaving
 // the rest marked for the next update.
 void updupd(int force) {
+  if (tinyterm) return;  // the pop-up writes rows without update
   for (int row = 0; row < used_rows(); ++row) {
     VideoRow* vp = virtual_rows[row];
     if (!(vp->flags & ROW_CHANGED)) continue;
