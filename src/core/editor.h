@@ -8,6 +8,8 @@ int editloop();
 int execute(int c, int f, int n);
 int tgetc();
 int get_key();
+// get_key for the readers that take a bracketed paste: PASTE_KEY, its text from take_paste.
+int get_key_or_paste();
 int getcmd();
 // A long command looks now and then whether the abort key was typed ahead.
 bool abort_typed();

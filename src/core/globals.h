@@ -10,6 +10,10 @@ inline constexpr int NPAT = 128;     // search pattern field
 inline constexpr int NSTRING = 128;  // general string field
 inline constexpr int NTIME = 6;      // "hh:mm"
 
+// The name and version as the mode line and --version show them.
+inline constexpr char PRODUCT[] = "LoomWriter";
+inline constexpr char VERSION[] = "4.00";
+
 inline constexpr int KBD_STOP = 0;
 inline constexpr int KBD_PLAY = 1;
 inline constexpr int KBD_RECORD = 2;
@@ -89,6 +93,7 @@ inline constexpr int MACRO_KEYS = 4096;
   X(int, popwait, TRUE)                                           \
   X(int, sgarbf, TRUE)                                            \
   X(int, mpresf, FALSE)                                           \
+  X(int, tinyterm, FALSE)                                         \
   X(int, vtrow, 0)                                                \
   X(int, vtcol, 0)                                                \
   X(int, ttrow, 1000)                                             \

@@ -10,6 +10,17 @@
 
 namespace {
 
+bool paste_welcome = false;  // the reader waiting now takes a paste
+
+int next_entry() {
+  if (cpending) {
+    cpending = FALSE;
+    return charpending;
+  }
+  return term.op_getc();
+}
+
+
 // Looks for a typed key between two plays of a macro. The key read is pushed back as the
 // next key; true when it is the abort key.
 bool abort_typed_between_plays() {
@@ -42,9 +53,9 @@ bool next_played(int* c) {
 
 // The one place where a recording macro takes its values: every value read from the
 // keyboard passes here once. A full store ends the recording with the bell; what was
-// recorded stays usable.
+// recorded stays usable. A paste is not a key: it is never recorded.
 void record(int c) {
-  if (kbdmode != KBD_RECORD) return;
+  if (kbdmode != KBD_RECORD || c == PASTE_KEY) return;
   *kbdptr++ = c;
   kbdend = kbdptr;
   if (kbdptr == kbdm + MACRO_KEYS - 1) {
@@ -58,11 +69,13 @@ void record(int c) {
 int tgetc() {
   int c;
   if (kbdmode == KBD_PLAY && next_played(&c)) return c;
-  if (cpending) {
-    c = charpending;
-    cpending = FALSE;
-  } else {
-    c = term.op_getc();
+  c = next_entry();
+  // Only the command loop and the prompts take a paste; every other wait for a key
+  // ignores it with the bell.
+  while (c == PASTE_KEY && !paste_welcome) {
+    take_paste();
+    term.op_beep();
+    c = next_entry();
   }
   lastkey = c;
   record(c);
@@ -81,6 +94,13 @@ int get_key() {
     c = (flags << 8) | tgetc();
   }
   if ((c & 0xFF) < 0x20 || (c & 0xFF) == 0x7F) c = (c ^ 0x40) | KEY_CTRL;
+  return c;
+}
+
+int get_key_or_paste() {
+  paste_welcome = true;
+  int c = get_key();
+  paste_welcome = false;
   return c;
 }
 

@@ -5,6 +5,7 @@
 #include "commands/abbrev.h"
 #include "commands/cmode.h"
 #include "commands/motion.h"
+#include "commands/paste.h"
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/display.h"
@@ -101,10 +102,16 @@ int editloop() {
     discmd = TRUE;
     disinp = TRUE;
 
-    int c = get_key();
+    int c = get_key_or_paste();
     if (mpresf) {
       mlerase();
       update(FALSE);
+    }
+    if (c == PASTE_KEY) {
+      prefix = 0;
+      insert_paste(take_paste());
+      lastflag = 0;
+      continue;
     }
 
     int f = FALSE;

@@ -1,5 +1,6 @@
 // Program entry: the order in which the subsystems start, the editor's command line,
 // and the exit sequence.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "commands/tags.h"
 #include "core/bounded.h"
 #include "core/editor.h"
+#include "core/resize.h"
 #include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
@@ -17,6 +19,7 @@
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "platform/keyinput.h"
+#include "platform/resize.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/chartab.h"
@@ -164,9 +167,50 @@ void dcline(int argc, char** argv, int firstflag) {
   position_at_start(cl);
 }
 
+namespace {
+
+const char usage_text[] =
+    "Usage: quill [options] [file ...]\n"
+    "  -c            files named after it are not in VIEW mode\n"
+    "  -e            run the startup file error.cmd after the arguments\n"
+    "  -gN           go to line N\n"
+    "  -iNAME VALUE  set the variable NAME to VALUE\n"
+    "  -kKEY         files named after it are in CRYPT mode with the key KEY\n"
+    "  -pN           go to character position N of the goto line\n"
+    "  -r            restricted mode\n"
+    "  -sPATTERN     search for PATTERN after start-up\n"
+    "  -v            files named after it are in VIEW mode\n"
+    "  +N            go to line N\n"
+    "  @FILE         run FILE as a startup file\n"
+    "  --help        show this text and exit\n"
+    "  --version     show the name and version and exit\n";
+
+// --help and --version are answered before the terminal is opened, so that they need
+// no TERM; true when one of them was given.
+bool answered_information_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage_text, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", PRODUCT, VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int quill_main(int argc, char** argv) {
+  if (answered_information_option(argc, argv)) {
+    std::fflush(stdout);
+    return 0;
+  }
   reset_globals();
   keyinput_reset();
+  on_resize = fit_to_terminal;
   bheadp = nullptr;
   eexitflag = FALSE;
 

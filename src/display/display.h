@@ -21,6 +21,8 @@ VideoRow* virtual_row(int row);  // null outside the allocated image
 int vtinit();
 void vttidy();
 void vtfree();  // releases the images (tests)
+// Makes the images hold at least rows by cols (they never shrink); FALSE without memory.
+int vtgrow(int rows, int cols);
 void vtmove(int row, int col);
 void vtputc(int c);
 void vteeol();

@@ -46,7 +46,7 @@ void movecursor(int row, int col) {
   if (row == ttrow && col == ttcol) return;
   ttrow = row;
   ttcol = col;
-  term.op_move(row, col);
+  if (!tinyterm) term.op_move(row, col);
 }
 
 void mlout(int c) {
@@ -83,7 +83,7 @@ namespace {
 // The message writer behind mlwrite and mlabort. Without arguments (args null) only "%%"
 // is a directive, so a stored error text can never reach for an argument it lacks.
 void write_message(const char* fmt, va_list* args) {
-  if (!discmd) return;
+  if (!discmd || tinyterm) return;
   select_global_colours();
   if (!eolexist) {
     mlerase();
@@ -146,6 +146,7 @@ void mlabort(const char* s) {
 }
 
 void mlerase() {
+  if (tinyterm) return;
   movecursor(term.last_row, 0);
   if (!discmd) return;
   select_global_colours();

@@ -13,9 +13,6 @@
 
 namespace {
 
-const char PRODUCT[] = "LoomWriter";
-const char VERSION[] = "4.00";
-
 void put_text(const char* s) {
   while (*s != '\0') vtputc(static_cast<unsigned char>(*s++));
 }

@@ -3,8 +3,11 @@
 // terminal only the differences from the physical one.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "commands/motion.h"
 #include "core/editor.h"
@@ -424,12 +427,125 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
 // Writes the changed rows; without force it stops as soon as a key is waiting, leaving
 // the rest marked for the next update.
 void updupd(int force) {
+  if (tinyterm) return;  // the pop-up writes rows without update
   for (int row = 0; row < used_rows(); ++row) {
     VideoRow* vp = virtual_rows[row];
     if (!(vp->flags & ROW_CHANGED)) continue;
     if (!force && typahead()) return;
     update_line(row, vp, physical_rows[row]);
   }
+}
+
+// Scrolling with the terminal: when a window's rows show, shifted, what the terminal
+// already has, the terminal moves them and only the rows scrolled in are written.
+constexpr int SCROLL_COST = 24;  // about the bytes a scroll takes: region, moves, scrolls
+
+struct RowKey {
+  uint64_t hash;
+  int weight;  // what writing the row costs, roughly: its characters that are not blank
+};
+
+RowKey row_key(const VideoRow* text_row, int fore, int back, int width) {
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+  int weight = 1;
+  for (int c = 0; c < width; ++c) {
+    mix(static_cast<unsigned char>(text_row->text[c]));
+    if (text_row->text[c] != ' ') ++weight;
+  }
+  mix(static_cast<uint64_t>(fore) << 8 | static_cast<uint64_t>(back));
+  mix(static_cast<uint64_t>(text_row->hl_start) << 32 | static_cast<uint32_t>(text_row->hl_end));
+  return {h, weight};
+}
+
+// The shift of the window's rows that saves the most output, 0 when none is worth it.
+// want[i] is virtual row i, have[i] what the terminal shows there, blank a row scrolled in.
+int best_shift(const std::vector<RowKey>& want, const std::vector<RowKey>& have, uint64_t blank) {
+  int rows = static_cast<int>(want.size());
+  int best = 0;
+  long best_gain = SCROLL_COST;
+  for (int k = 1 - rows; k < rows; ++k) {
+    if (k == 0) continue;
+    long gain = 0;
+    for (int i = 0; i < rows; ++i) {
+      int from = i + k;
+      uint64_t after = from >= 0 && from < rows ? have[from].hash : blank;
+      bool now = want[i].hash == have[i].hash;
+      bool then = want[i].hash == after;
+      if (then && !now) gain += want[i].weight;
+      if (now && !then) gain -= want[i].weight;
+    }
+    if (gain > best_gain) {
+      best_gain = gain;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// Moves the physical image of rows top..top+rows-1 as the terminal moved them by k.
+void shift_physical(int top, int rows, int k, const Window* wp) {
+  int width = row_width();
+  VideoRow** first = physical_rows + top;
+  std::vector<std::pair<int, int>> drawn(rows);
+  for (int i = 0; i < rows; ++i) drawn[i] = {virtual_rows[top + i]->drawn_fore, virtual_rows[top + i]->drawn_back};
+  if (k > 0) {
+    std::rotate(first, first + k, first + rows);
+    std::rotate(drawn.begin(), drawn.begin() + k, drawn.end());
+  } else {
+    std::rotate(first, first + rows + k, first + rows);
+    std::rotate(drawn.begin(), drawn.begin() + rows + k, drawn.end());
+  }
+  int fresh_start = k > 0 ? rows - k : 0;
+  int fresh_end = k > 0 ? rows : -k;
+  for (int i = fresh_start; i < fresh_end; ++i) {
+    VideoRow* pp = first[i];
+    std::memset(pp->text, ' ', width);
+    pp->hl_start = NO_HL_START;
+    pp->hl_end = NO_HL_END;
+    pp->flags &= ~ROW_INVALID;
+    drawn[i] = {wp->fore_color, wp->back_color};
+  }
+  for (int i = 0; i < rows; ++i) {
+    VideoRow* vp = virtual_rows[top + i];
+    vp->drawn_fore = drawn[i].first;
+    vp->drawn_back = drawn[i].second;
+    vp->flags |= ROW_CHANGED;
+  }
+}
+
+void scroll_window(const Window* wp) {
+  int top = wp->top_row;
+  int rows = std::min(window_rows(wp), used_rows() - top);
+  if (rows < 2) return;
+  int width = row_width();
+  std::vector<RowKey> want(rows), have(rows);
+  int changed = 0;
+  for (int i = 0; i < rows; ++i) {
+    VideoRow* vp = virtual_rows[top + i];
+    VideoRow* pp = physical_rows[top + i];
+    if (pp->flags & ROW_INVALID) return;  // the terminal's rows are not known
+    if (vp->flags & ROW_CHANGED) ++changed;
+    want[i] = row_key(vp, vp->want_fore, vp->want_back, width);
+    have[i] = row_key(pp, vp->drawn_fore, vp->drawn_back, width);
+  }
+  if (changed < 2) return;
+  VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, nullptr};
+  std::vector<char> spaces(width, ' ');
+  blank_row.text = spaces.data();
+  int k = best_shift(want, have, row_key(&blank_row, wp->fore_color, wp->back_color, width).hash);
+  if (k == 0) return;
+  // Rows scrolled in take the colours selected now, on terminals that erase with them.
+  term.op_set_fore(wp->fore_color);
+  term.op_set_back(wp->back_color);
+  if (term.op_scroll(top, top + rows - 1, k) != TRUE) return;
+  ttrow = ttcol = 1000;  // the cursor is anywhere after a scroll region
+  shift_physical(top, rows, k, wp);
+}
+
+void scroll_windows() {
+  if (term.op_scroll == nullptr) return;
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) scroll_window(wp);
 }
 
 namespace {
@@ -460,6 +576,26 @@ int vtinit() {
     std::fputs("Not enough memory for the screen\r\n", stderr);
     progexit(1);
   }
+  return TRUE;
+}
+
+int vtgrow(int rows, int cols) {
+  if (rows <= image_rows && cols <= image_cols) return TRUE;
+  rows = std::max(rows, image_rows);
+  cols = std::max(cols, image_cols);
+  VideoRow** fresh_virtual = new_image(rows, cols, false);
+  VideoRow** fresh_physical = new_image(rows, cols, true);
+  if (fresh_virtual == nullptr || fresh_physical == nullptr) {
+    release(fresh_virtual);
+    release(fresh_physical);
+    return FALSE;
+  }
+  vtfree();
+  virtual_rows = fresh_virtual;
+  physical_rows = fresh_physical;
+  image_rows = rows;
+  image_cols = cols;
+  sgarbf = TRUE;
   return TRUE;
 }
 
@@ -539,7 +675,7 @@ void vteeol() {
 }
 
 int update(int force) {
-  if (curwp == nullptr || virtual_rows == nullptr) return TRUE;
+  if (curwp == nullptr || virtual_rows == nullptr || tinyterm) return TRUE;
   if (!force && (typahead() || kbdmode == KBD_PLAY)) return TRUE;
 
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
@@ -569,6 +705,8 @@ int update(int force) {
       sgarbf = FALSE;
     else
       updgar();
+  } else {
+    scroll_windows();
   }
   updupd(force);
   movecursor(currow, curcol - lbound);

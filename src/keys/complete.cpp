@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -18,6 +19,7 @@
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "platform/filelist.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
@@ -198,6 +200,20 @@ bool expand_start(char* name, int* cpos, int maxlen) {
   return true;
 }
 
+// A paste adds to the name what typing would: its printable characters, up to its first
+// line end and the answer's limit.
+void take_pasted_name(int& cpos, int maxlen) {
+  std::string text = take_paste();
+  for (char pc : paste_first_line(text)) {
+    auto c = static_cast<unsigned char>(pc);
+    if (cpos >= maxlen) break;
+    if (c <= ' ') continue;
+    cbuf[cpos++] = static_cast<char>(c);
+    echochar(c);
+  }
+  term.op_flush();
+}
+
 const char* ask_command(const char* prompt) { return complete(prompt, nullptr, CMP_COMMAND, NAME_ANSWER); }
 
 }  // namespace
@@ -210,8 +226,13 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
   cbuf[0] = '\0';
   write_prompt(prompt, defval, kind, cbuf);
 
+  PromptInput shown(cbuf, &cpos);
   for (;;) {
-    int key = get_key();
+    int key = get_key_or_paste();
+    if (key == PASTE_KEY) {
+      take_pasted_name(cpos, maxlen);
+      continue;
+    }
     if (key & (KEY_MOUSE | KEY_FUNC)) continue;
     int c = ectoc(key);
 

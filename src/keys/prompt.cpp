@@ -1,7 +1,9 @@
 // Prompts on the message line, keyboard side: yes-or-no questions and lines of text.
 #include "keys/prompt.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "core/editor.h"
 #include "core/globals.h"
@@ -9,6 +11,7 @@
 #include "display/message.h"
 #include "keys/keycode.h"
 #include "macro/cmdline.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -16,7 +19,7 @@ namespace {
 // Writes one character at the message-line cursor; like every message, never into the
 // last column, so the terminal cannot scroll. The column is counted either way.
 void echo_put(int c) {
-  if (ttcol + 1 < term.ncol) term.op_putc(c);
+  if (ttcol + 1 < term.ncol && !tinyterm) term.op_putc(c);
   ++ttcol;
 }
 
@@ -46,7 +49,32 @@ void add_char(char* buf, int& len, int nbuf, int c) {
   if (disinp) echochar(c);
 }
 
+// The answer being typed, for echo_prompt_input.
+const char* input_text = nullptr;
+const int* input_len = nullptr;
+
 }  // namespace
+
+PromptInput::PromptInput(const char* text, const int* len)
+    : saved_text_(input_text), saved_len_(input_len) {
+  input_text = text;
+  input_len = len;
+}
+
+PromptInput::~PromptInput() {
+  input_text = saved_text_;
+  input_len = saved_len_;
+}
+
+void echo_prompt_input() {
+  if (input_text == nullptr || !disinp) return;
+  for (int i = 0; i < *input_len; ++i) echochar(static_cast<unsigned char>(input_text[i]));
+  term.op_flush();
+}
+
+std::string_view paste_first_line(std::string_view text) {
+  return text.substr(0, std::min(text.find('\r'), text.find('\n')));
+}
 
 int echochar(int c) {
   c &= 0xFF;
@@ -96,8 +124,16 @@ int getstring(char* buf, int nbuf, int eolchar) {
   int len = 0;
   bool quoted = false;
   buf[0] = '\0';
+  PromptInput shown(buf, &len);
   for (;;) {
-    int key = get_key();
+    int key = get_key_or_paste();
+    if (key == PASTE_KEY) {
+      std::string text = take_paste();
+      for (char pc : paste_first_line(text)) add_char(buf, len, nbuf, static_cast<unsigned char>(pc));
+      buf[len] = '\0';
+      term.op_flush();
+      continue;
+    }
     int c = ectoc(key);
     bool special = (key & (KEY_MOUSE | KEY_FUNC)) != 0;
 

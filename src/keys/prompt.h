@@ -1,10 +1,28 @@
 // Prompts on the message line (the keyboard side).
 #pragma once
+#include <string_view>
 
 int mlyesno(const char* prompt);
 int mlreply(const char* prompt, char* buf, int nbuf);
 int nextarg(const char* prompt, char* buf, int size, int terminator);
 int getstring(char* buf, int nbuf, int eolchar);
 int echochar(int c);
+// What a prompt takes of a paste: the text up to its first line end.
+std::string_view paste_first_line(std::string_view text);
 void ostring(const char* s);
 void outstring(const char* s);
+
+// Marks the answer a prompt is reading while the object lives, so that a redraw of the
+// whole terminal (a new size) can show it again after the prompt.
+class PromptInput {
+ public:
+  PromptInput(const char* text, const int* len);
+  ~PromptInput();
+  PromptInput(const PromptInput&) = delete;
+  PromptInput& operator=(const PromptInput&) = delete;
+
+ private:
+  const char* saved_text_;
+  const int* saved_len_;
+};
+void echo_prompt_input();  // echoes the answer being read, if any, at the cursor

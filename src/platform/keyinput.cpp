@@ -2,6 +2,7 @@
 // and queued, a recognised sequence as one key code.
 #include "platform/keyinput.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "display/message.h"
 #include "platform/hangup.h"
 #include "platform/mousereport.h"
+#include "platform/resize.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -34,7 +36,13 @@ SeqNode seq_nodes[NSEQNODES];
 int seq_used = 0;  // seq_nodes[0] is the root once anything was added
 bool seq_start[256];
 
+// Bytes read ahead from the tty: a paste arrives in one read instead of one per byte.
+unsigned char read_ahead[4096];
+int ahead_next = 0;
+int ahead_end = 0;
+
 int tty_read_byte(int timeout_tenths) {
+  if (ahead_next < ahead_end) return read_ahead[ahead_next++];
   // Switch between waiting and timed reads only when the mode changes: one tcsetattr.
   cc_t want_min = timeout_tenths > 0 ? 0 : 1;
   cc_t want_time = timeout_tenths > 0 ? static_cast<cc_t>(timeout_tenths > 255 ? 255 : timeout_tenths) : 0;
@@ -44,10 +52,23 @@ int tty_read_byte(int timeout_tenths) {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_tty);
   }
   for (;;) {
+    // The wait is a poll, which a signal always interrupts: a new size is taken at once,
+    // a hang-up ends the editor, while the handlers restart every other call (a file
+    // being saved is not cut short).
     if (hangup_pending()) terminal_lost(nullptr);
-    unsigned char b;
-    ssize_t n = read(STDIN_FILENO, &b, 1);
-    if (n == 1) return b;
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+    if (ready < 0 && errno == EINTR) {
+      if (resize_pending()) return READ_INTERRUPTED;
+      continue;
+    }
+    if (ready == 0) return -1;
+    ssize_t n = read(STDIN_FILENO, read_ahead, sizeof read_ahead);
+    if (n > 0) {
+      ahead_next = 1;
+      ahead_end = static_cast<int>(n);
+      return read_ahead[0];
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 && timeout_tenths > 0) return -1;
     // The terminal is gone or broken; leave it as we found it if it still listens.
@@ -58,8 +79,26 @@ int tty_read_byte(int timeout_tenths) {
 
 int tty_bytes_waiting() {
   int n = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &n) < 0) return 0;
-  return n;
+  if (ioctl(STDIN_FILENO, FIONREAD, &n) < 0) n = 0;
+  return n + (ahead_end - ahead_next);
+}
+
+void mark_idle() {
+  if (std::getenv(IDLE_ENV) == nullptr || held_byte >= 0 || byte_source.bytes_waiting() > 0) return;
+  tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
+}
+
+// A byte from the source; a size change that waits, or that interrupts the wait, is
+// taken first, and a wait for a key after it counts as idle again.
+int next_byte(int timeout_tenths) {
+  for (;;) {
+    if (resize_pending()) {
+      take_resize();
+      if (timeout_tenths <= 0) mark_idle();
+    }
+    int b = byte_source.read_byte(timeout_tenths);
+    if (b != READ_INTERRUPTED) return b;
+  }
 }
 
 [[noreturn]] void read_failure() { terminal_lost("** Horrible read error occured **"); }
@@ -68,7 +107,7 @@ int tty_bytes_waiting() {
 // real byte 255 apart from a time-out.
 int grab_timed() {
   if (held_byte >= 0) return std::exchange(held_byte, -1);
-  int b = byte_source.read_byte(5);
+  int b = next_byte(5);
   if (b < -1) read_failure();
   return b;
 }
@@ -103,9 +142,26 @@ void cook_mouse_report() {
   }
 }
 
-void mark_idle() {
-  if (std::getenv(IDLE_ENV) == nullptr || held_byte >= 0 || byte_source.bytes_waiting() > 0) return;
-  tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
+constexpr char PASTE_START[] = "\x1b[200~";
+constexpr char PASTE_END[] = "\x1b[201~";
+constexpr int MARKER_LEN = 6;
+std::string paste_text;
+
+// The pasted bytes up to the end marker, or up to a silence that ends a paste whose
+// marker was lost; they go around the input queue, whatever their number.
+void read_paste() {
+  paste_text.clear();
+  for (;;) {
+    int b = next_byte(PASTE_SILENCE_TENTHS);
+    if (b == -1) return;
+    if (b < -1) read_failure();
+    paste_text.push_back(static_cast<char>(b));
+    if (b == '~' && paste_text.size() >= MARKER_LEN &&
+        paste_text.compare(paste_text.size() - MARKER_LEN, MARKER_LEN, PASTE_END) == 0) {
+      paste_text.resize(paste_text.size() - MARKER_LEN);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -117,6 +173,7 @@ void use_tty_byte_source() { byte_source = ByteSource{tty_read_byte, tty_bytes_w
 void keyinput_reset() {
   qread = qwrite = 0;
   held_byte = -1;
+  paste_text.clear();
   seq_used = 0;
   std::memset(seq_nodes, 0, sizeof seq_nodes);
   std::memset(seq_start, 0, sizeof seq_start);
@@ -142,7 +199,7 @@ int typahead() {
 
 int grabwait() {
   if (held_byte >= 0) return std::exchange(held_byte, -1);
-  int b = byte_source.read_byte(0);
+  int b = next_byte(0);
   if (b < 0) read_failure();
   return b;
 }
@@ -155,7 +212,7 @@ int grabnowait() {
 void cook() {
   int b = grabwait();
   qin(b);
-  if (!seq_start[b]) {
+  if (!seq_start[b] && b != PASTE_START[0]) {
     // NUL is the extended group of control-space.
     if (b == 0) {
       qin(1);
@@ -163,22 +220,36 @@ void cook() {
     }
     return;
   }
-  SeqNode* level = &seq_nodes[0];
+  // The tree and the paste marker are matched side by side; the marker takes no nodes.
+  SeqNode* level = seq_start[b] ? &seq_nodes[0] : nullptr;
+  int marker = 0;  // bytes so far that begin the paste marker; -1 once they cannot
   for (;;) {
-    SeqNode* node = find_on_level(level, static_cast<unsigned char>(b));
-    if (node == nullptr) return;
-    if (node->child == nullptr) {
+    marker = marker >= 0 && b == static_cast<unsigned char>(PASTE_START[marker]) ? marker + 1 : -1;
+    if (marker == MARKER_LEN) {
+      qrep(PASTE_KEY);
+      read_paste();
+      return;
+    }
+    SeqNode* node = level != nullptr ? find_on_level(level, static_cast<unsigned char>(b)) : nullptr;
+    if (node != nullptr && node->child == nullptr) {
       if (node->code == MOUSE_REPORT_PREFIX)
         cook_mouse_report();
       else
         qrep(node->code);
       return;
     }
+    if (node == nullptr && marker < 0) return;
     b = grab_timed();
     if (b < 0) return;  // too slow: the bytes so far stay as plain bytes
     qin(b);
-    level = node->child;
+    level = node != nullptr ? node->child : nullptr;
   }
+}
+
+std::string take_paste() {
+  std::string text;
+  text.swap(paste_text);
+  return text;
 }
 
 int ttgetc() {

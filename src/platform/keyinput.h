@@ -2,6 +2,7 @@
 // the input queue drained by term.op_getc.
 #pragma once
 #include <cstdint>
+#include <string>
 
 inline constexpr int NQUEUE = 256;     // entries of the input queue
 inline constexpr int NSEQNODES = 300;  // nodes of the key-sequence tree
@@ -39,6 +40,14 @@ extern ByteSource byte_source;
 void use_tty_byte_source();
 
 void keyinput_reset();  // empties the queue and the sequence tree
+
+// A bracketed paste arrives as this one queue entry, its text held aside until taken.
+// Outside the 16 bits of a key code, so that no binding can match it, and with a
+// printable low byte, so that the key reader does not fold it into a control key.
+inline constexpr int PASTE_KEY = 0x10000 | 'P';
+inline constexpr int PASTE_SILENCE_TENTHS = 20;  // a paste without its end marker ends after this
+// The text of the last paste, its markers removed, and no longer held.
+std::string take_paste();
 
 // When this environment variable is set, ttgetc writes IDLE_MARKER to standard output
 // each time it is about to block for a key, so that tests can wait for the editor.

@@ -17,6 +17,7 @@
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
+#include "platform/resize.h"
 
 Terminal term;
 bool eolexist = true;
@@ -99,6 +100,46 @@ void forget_owned_colors() {
   }
 }
 
+// Bracketed paste, turned on while the tty is raw: the description's own strings, else
+// those of the terminal families known to have it.
+const char* paste_on = nullptr;
+const char* paste_off = nullptr;
+
+void load_paste_strings(const char* termname) {
+  paste_on = fetch_string("BE");
+  paste_off = fetch_string("BD");
+  if (paste_on != nullptr && paste_off != nullptr) return;
+  paste_on = paste_off = nullptr;
+  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
+    if (std::strncmp(termname, family, std::strlen(family)) == 0) {
+      paste_on = "\x1b[?2004h";
+      paste_off = "\x1b[?2004l";
+    }
+  }
+}
+
+// Scrolling a region of rows: a scroll region with forward and reverse scrolls, or
+// line deletion and insertion; each one by one line or by a count.
+struct ScrollCaps {
+  const char *cs, *sf, *sr, *SF, *SR, *al, *dl, *AL, *DL;
+};
+ScrollCaps scroll_caps;
+
+void load_scroll_strings() {
+  scroll_caps = ScrollCaps{fetch_string("cs"), fetch_string("sf"), fetch_string("sr"),
+                           fetch_string("SF"), fetch_string("SR"), fetch_string("al"),
+                           fetch_string("dl"), fetch_string("AL"), fetch_string("DL")};
+}
+
+// n times the one-line string, or once the counted one when the terminal has it.
+void repeat_cap(const char* one, const char* counted, int n) {
+  if (counted != nullptr && (n > 1 || one == nullptr)) {
+    putpad(tgoto(counted, 0, n));
+    return;
+  }
+  for (int i = 0; i < n; ++i) putpad(one);
+}
+
 int putc_for_tputs(int c) {
   ttputc(c);
   return c;
@@ -132,6 +173,8 @@ int tcapload(const char* termname) {
 
   revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
   eolexist = caps[CAP_CE] != nullptr;
+  load_paste_strings(termname);
+  load_scroll_strings();
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -159,13 +202,15 @@ int scopen() {
   if (sized_before) {
     if (term.last_row > term.max_row) term.last_row = term.max_row;
     if (term.ncol > term.max_col) term.ncol = term.max_col;
+    note_resize();  // the next key read fits the editor to the size it has now
   } else {
     term.max_row = term.last_row;
     term.max_col = term.ncol;
     sized_before = true;
   }
+  putpad(caps[CAP_IS]);  // buffered: it goes out before what ttopen turns on
   if (ttopen() != 0) open_failure("Cannot open terminal");
-  putpad(caps[CAP_IS]);
+  catch_resize();
   sckopen();
   mouse_open();  // again, after the init string
   return 0;
@@ -193,6 +238,7 @@ int ttopen() {
     return -1;
   }
   mouse_open();
+  putpad(paste_on);
   return 0;
 }
 
@@ -200,6 +246,7 @@ int ttclose() {
   mouse_close();
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
+  if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
   tty_raw = false;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty) < 0) {
     std::perror("Cannot tcsetattr");
@@ -250,6 +297,33 @@ void sceeop() {
   term.op_set_fore(gfcolor);
   term.op_set_back(gbcolor);
   putpad(caps[CAP_CL]);
+}
+
+int scscroll(int top, int bottom, int n) {
+  const ScrollCaps& c = scroll_caps;
+  int count = n > 0 ? n : -n;
+  if (top < 0 || bottom <= top || count == 0 || count > bottom - top) return FALSE;
+  bool region = c.cs != nullptr && (n > 0 ? c.sf != nullptr || c.SF != nullptr : c.sr != nullptr || c.SR != nullptr);
+  bool lines = (c.al != nullptr || c.AL != nullptr) && (c.dl != nullptr || c.DL != nullptr);
+  if (region) {
+    putpad(tgoto(c.cs, bottom, top));
+    scmove(n > 0 ? bottom : top, 0);
+    if (n > 0)
+      repeat_cap(c.sf, c.SF, count);
+    else
+      repeat_cap(c.sr, c.SR, count);
+    putpad(tgoto(c.cs, term.max_row, 0));  // the whole terminal again
+    return TRUE;
+  }
+  if (!lines) return FALSE;
+  // The rows below the region go up with the deletion and come back with the insertion.
+  int gone = n > 0 ? top : bottom - count + 1;
+  int opened = n > 0 ? bottom - count + 1 : top;
+  scmove(gone, 0);
+  repeat_cap(c.dl, c.DL, count);
+  scmove(opened, 0);
+  repeat_cap(c.al, c.AL, count);
+  return TRUE;
 }
 
 void scbeep() { ttputc(7); }
@@ -327,4 +401,5 @@ void use_termcap_terminal() {
   term.op_resolution = scnothing;
   term.op_set_fore = scfcol;
   term.op_set_back = scbcol;
+  term.op_scroll = scscroll;
 }

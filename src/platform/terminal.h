@@ -32,6 +32,10 @@ struct Terminal {
   int (*op_resolution)(const char* name);
   void (*op_set_fore)(int color);
   void (*op_set_back)(int color);
+  // Moves the rows top..bottom up by n rows (down for a negative n) with blank rows in
+  // the current colours scrolled in, leaving the cursor anywhere; FALSE, with nothing
+  // sent, when the terminal cannot. Null for a terminal that never can.
+  int (*op_scroll)(int top, int bottom, int n);
 };
 
 extern Terminal term;
@@ -60,6 +64,7 @@ void screv(int state);
 int scnothing(const char* name);
 void scfcol(int color);
 void scbcol(int color);
+int scscroll(int top, int bottom, int n);
 
 // Reasons the terminal description can be refused.
 enum TermLoad { TLOAD_OK, TLOAD_NO_DATABASE, TLOAD_UNKNOWN, TLOAD_TOO_SMALL, TLOAD_TOO_WEAK };

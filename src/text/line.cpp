@@ -291,15 +291,17 @@ int lnewline() {
   return TRUE;
 }
 
-int linstr(const char* s) {
-  if (s == nullptr || *s == '\0') return TRUE;
+int linstr(const char* s) { return s == nullptr ? TRUE : linstr(s, static_cast<long>(std::strlen(s))); }
+
+int linstr(const char* s, long len) {
+  if (len <= 0) return TRUE;
   // Refused before the record: an ISTR for text never inserted would undo other text.
   if (in_view_mode()) return rdonly();
-  undo_insert(UNDO_ISTR, static_cast<long>(std::strlen(s)), 0, s);
+  undo_insert(UNDO_ISTR, len, 0, s);
   int saved = undoing;
   undoing = TRUE;
   int status = TRUE;
-  for (; *s != '\0'; ++s) {
+  for (const char* end = s + len; s < end; ++s) {
     status = *s == CR ? lnewline() : linsert(1, static_cast<unsigned char>(*s));
     if (status != TRUE) {
       mlwrite("%%Can not insert string");

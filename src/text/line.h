@@ -95,6 +95,7 @@ void lchange(int flag);
 int linsert(int n, int c);
 int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
+int linstr(const char* s, long len);  // text that may hold NUL bytes; CR is a line break
 int lnewline();
 int lowrite(int c);
 int lover(const char* s);

@@ -321,6 +321,40 @@ int restwnd(int f, int n) {
   return FALSE;
 }
 
+namespace {
+
+// Fits a screen's windows to n terminal lines. Windows that would start on or below the
+// new message line go, and so does one that would keep only its mode line; the top window
+// always stays, and the bottom one takes every row down to the message line. Returns
+// whether `current` was among the windows that went.
+bool fit_window_rows(Window* head, int n, const Window* current) {
+  int last_start = modeflag ? n - 3 : n - 2;
+  Window* last = head;
+  while (last->next != nullptr && last->next->top_row <= last_start) last = last->next;
+  bool lost_current = false;
+  for (Window* wp = last->next; wp != nullptr;) {
+    Window* next = wp->next;
+    if (wp == current) lost_current = true;
+    free_window(wp);
+    wp = next;
+  }
+  last->next = nullptr;
+  last->text_rows = n - last->top_row - 2;
+  last->update_flags |= WIN_MODE | WIN_HARD;
+  return lost_current;
+}
+
+void set_front_width(int n) {
+  term.ext_margin = n / 10;
+  term.ncol = n;
+  term.ext_jump = n - 2 * term.ext_margin;
+  for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
+    wp->update_flags |= WIN_MOVE | WIN_HARD | WIN_MODE;
+  sgarbf = TRUE;
+}
+
+}  // namespace
+
 int newsize(int f, int n) {
   if (!f) n = term.max_row + 1;
   if (n < 3 || n > term.max_row + 1) {
@@ -328,28 +362,7 @@ int newsize(int f, int n) {
     return FALSE;
   }
   if (n - 1 == term.last_row) return TRUE;
-
-  Window* last = wheadp;
-  if (n - 1 > term.last_row) {
-    while (last->next != nullptr) last = last->next;
-  } else {
-    // Windows that would start on or below the new message line go, and so does one
-    // that would keep only its mode line. The top window always stays.
-    int last_start = modeflag ? n - 3 : n - 2;
-    while (last->next != nullptr && last->next->top_row <= last_start) last = last->next;
-    bool lost_current = false;
-    for (Window* wp = last->next; wp != nullptr;) {
-      Window* next = wp->next;
-      if (wp == curwp) lost_current = true;
-      free_window(wp);
-      wp = next;
-    }
-    last->next = nullptr;
-    if (lost_current) make_current(wheadp);
-  }
-  // The bottom window takes every row down to the new message line.
-  last->text_rows = n - last->top_row - 2;
-  last->update_flags |= WIN_MODE | WIN_HARD;
+  if (fit_window_rows(wheadp, n, curwp)) make_current(wheadp);
   term.last_row = n - 1;
   sgarbf = TRUE;
   return TRUE;
@@ -361,13 +374,24 @@ int newwidth(int f, int n) {
     mlwrite("%%Screen width out of range");
     return FALSE;
   }
-  term.ext_margin = n / 10;
-  term.ncol = n;
-  term.ext_jump = n - 2 * term.ext_margin;
-  for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
-    wp->update_flags |= WIN_MOVE | WIN_HARD | WIN_MODE;
-  sgarbf = TRUE;
+  set_front_width(n);
   return TRUE;
+}
+
+void fit_screens(int rows, int cols) {
+  for (Screen* sp = first_screen; sp != nullptr; sp = sp->next) {
+    if (sp == first_screen) {
+      if (fit_window_rows(wheadp, rows, curwp)) make_current(wheadp);
+      term.last_row = rows - 1;
+      term.row_org = term.col_org = 0;
+      set_front_width(cols);
+    } else {
+      if (fit_window_rows(sp->window_head, rows, sp->cur_window)) sp->cur_window = sp->window_head;
+      sp->last_row = rows - 1;
+      sp->ncol = cols;
+      sp->row_org = sp->col_org = 0;
+    }
+  }
 }
 
 int new_col_org(int f, int n) {

@@ -24,6 +24,11 @@ int newwidth(int f, int n);     // change-screen-width
 int new_col_org(int f, int n);  // change-screen-column
 int new_row_org(int f, int n);  // change-screen-row
 
+// Fits the windows of every screen to a terminal of rows lines and cols columns, as
+// change-screen-size and change-screen-width fit the front screen's, and gives every
+// screen that whole size.
+void fit_screens(int rows, int cols);
+
 // Shows a list buffer, with the pop-up display or in a window of its own (VIEW mode).
 int wpopup(Buffer* bp);
 

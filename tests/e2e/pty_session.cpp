@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,19 @@ bool PtySession::close_terminal(int timeout_ms) {
 
 void PtySession::send_signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+bool PtySession::resize(int rows, int cols, int timeout_ms) {
+  if (exited_ || pid_ <= 0) return false;
+  awaited_ = markers_.size() + 1;
+  options_.rows = rows;
+  options_.cols = cols;
+  vterm_set_size(vt_, rows, cols);
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (ioctl(master_, TIOCSWINSZ, &ws) < 0) return false;
+  return wait_until(timeout_ms, &PtySession::idle_after, {});
 }
 
 bool PtySession::wait_until(int timeout_ms, bool (PtySession::*done)(std::string_view) const,

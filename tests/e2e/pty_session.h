@@ -48,6 +48,8 @@ class PtySession {
   // (and kills it when it does not within the time).
   bool close_terminal(int timeout_ms = 3000);
   void send_signal(int sig);
+  // The terminal takes a new size (the editor gets SIGWINCH); waits for it to be idle again.
+  bool resize(int rows, int cols, int timeout_ms = 3000);
 
   bool started() const;  // the first idle marker came
   bool exited() const;

@@ -19,6 +19,7 @@
 #include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "platform/keyinput.h"
+#include "platform/resize.h"
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/line.h"
@@ -48,12 +49,13 @@ struct EditorHarness::State {
   int fore = 7, back = 0;
   int bells = 0;
   std::string sent;
-  int moves = 0, erase_eols = 0, erase_pages = 0;
+  int moves = 0, erase_eols = 0, erase_pages = 0, scrolls = 0;
 
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<unsigned char> pending;
   bool idle = false;
+  bool interrupt = false;  // a size change interrupts the wait for a byte
   bool closing = false;
   bool done = false;
   int status = -1;
@@ -115,14 +117,43 @@ int fake_resolution(const char*) { return 0; }
 void fake_fore(int c) { fake->fore = c; }
 void fake_back(int c) { fake->back = c; }
 
+int fake_scroll(int top, int bottom, int n) {
+  auto& g = fake->grid;
+  if (top < 0 || bottom >= static_cast<int>(g.size()) || top >= bottom || n == 0) return FALSE;
+  ++fake->scrolls;
+  std::vector<Cell> blank(fake->options.cols, Cell{' ', false, fake->fore, fake->back});
+  for (int k = 0; k < std::abs(n); ++k) {
+    if (n > 0) {
+      g.erase(g.begin() + top);
+      g.insert(g.begin() + bottom, blank);
+    } else {
+      g.erase(g.begin() + bottom);
+      g.insert(g.begin() + top, blank);
+    }
+  }
+  fake->row = fake->col = 0;  // the cursor is anywhere afterwards
+  return TRUE;
+}
+
+bool fake_size(int& rows, int& cols) {
+  rows = fake->options.rows;
+  cols = fake->options.cols;
+  return true;
+}
+
 int fake_read_byte(int timeout_tenths) {
   std::unique_lock lock(fake->mutex);
   if (fake->pending.empty()) {
     if (timeout_tenths > 0) return -1;  // nothing typed within the time: time-out at once
     fake->idle = true;
     fake->cv.notify_all();
-    fake->cv.wait(lock, [] { return !fake->pending.empty() || fake->closing; });
+    fake->cv.wait(lock, [] { return !fake->pending.empty() || fake->closing || fake->interrupt; });
     if (fake->closing) throw HarnessClosed{};
+    if (fake->interrupt) {
+      fake->interrupt = false;
+      fake->idle = false;
+      return READ_INTERRUPTED;
+    }
   }
   fake->idle = false;
   unsigned char b = fake->pending.front();
@@ -154,6 +185,8 @@ void install_fake_terminal() {
   term.op_resolution = fake_resolution;
   term.op_set_fore = fake_fore;
   term.op_set_back = fake_back;
+  if (fake->options.scroll) term.op_scroll = fake_scroll;
+  terminal_size = fake_size;
   byte_source.read_byte = fake_read_byte;
   byte_source.bytes_waiting = fake_bytes_waiting;
   // No test process runs a command, stops itself or touches its tty by chance (random
@@ -215,6 +248,24 @@ void EditorHarness::type(std::string_view bytes) {
     ADD_FAILURE() << "the editor did not come back to waiting for keys";
 }
 
+void EditorHarness::resize(int rows, int cols) {
+  std::unique_lock lock(s_->mutex);
+  s_->options.rows = rows;
+  s_->options.cols = cols;
+  s_->grid.resize(rows);
+  for (auto& r : s_->grid) r.resize(cols);
+  s_->row = std::clamp(s_->row, 0, rows - 1);
+  s_->col = std::clamp(s_->col, 0, cols - 1);
+  note_resize();
+  s_->interrupt = true;
+  s_->idle = false;
+  s_->cv.notify_all();
+  if (!s_->cv.wait_for(lock, kWaitLimit, [this] { return (s_->idle && !s_->interrupt) || s_->done; }))
+    ADD_FAILURE() << "the editor did not come back to waiting for keys after the resize";
+}
+
+int EditorHarness::sent_scrolls() const { return s_->scrolls; }
+
 std::string EditorHarness::row(int r) const {
   std::string text;
   for (const Cell& c : s_->grid.at(r)) text.push_back(c.ch);
@@ -246,7 +297,7 @@ int EditorHarness::sent_erase_pages() const { return s_->erase_pages; }
 
 void EditorHarness::clear_sent() {
   s_->sent.clear();
-  s_->moves = s_->erase_eols = s_->erase_pages = 0;
+  s_->moves = s_->erase_eols = s_->erase_pages = s_->scrolls = 0;
 }
 
 std::string EditorHarness::buffer_text() {

@@ -15,6 +15,7 @@ struct HarnessOptions {
   std::vector<std::string> args;  // command-line arguments after the program name
   bool eol = true;                // the terminal can erase to end of line
   bool reverse = true;            // the terminal has reverse video
+  bool scroll = false;            // the terminal can scroll a region of rows
 };
 
 class EditorHarness {
@@ -41,6 +42,11 @@ class EditorHarness {
   int cursor_row() const;
   int cursor_col() const;
   int bells() const;
+
+  // The terminal takes a new size, as a window system resizes it, and the editor is told
+  // as by SIGWINCH; returns once it waits for keys again.
+  void resize(int rows, int cols);
+  int sent_scrolls() const;  // op_scroll calls that scrolled, with HarnessOptions::scroll
 
   // What was sent to the terminal since the last clear: every byte written with op_putc,
   // and counters of the other operations.

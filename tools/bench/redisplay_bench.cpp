@@ -192,6 +192,19 @@ int main(int argc, char** argv) {
   std::printf("start-up, empty file: median %.2f ms, best %.2f ms (peers measured elsewhere 5 ms: x%.2f)\n",
               times[times.size() / 2], times.front(), times[times.size() / 2] / 5.0);
 
+  {
+    // A bracketed paste of 1 MB of text lines, from the start marker to the next wait.
+    Session s(dir, "empty.txt", false);
+    s.frame();
+    std::string paste = "\x1b[200~";
+    for (int i = 0; paste.size() < 1024 * 1024; ++i) paste += "    pasted line " + std::to_string(i) + " of some text;\n";
+    paste += "\x1b[201~";
+    auto start = Clock::now();
+    long bytes = s.frame(paste);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("paste of 1 MB: %.0f ms (at most 500)%s\n", ms, bytes < 0 ? ", no screen after it" : "");
+  }
+
   std::printf("making a %ld MB file...\n", megabytes);
   std::string big = make_big_file(dir, megabytes);
 
@@ -209,7 +222,13 @@ int main(int argc, char** argv) {
     long page = s.frame("\x16");  // ^V
     Grid paged = s.screen();
     if (top_line_number(paged) <= 1) fail("^V did not page down");
-    report("page down (^V)", page, changed_cells(first_frame, paged), {{"vim", 2462}, {"emacs", 2584}});
+    report("page down (^V)", page, changed_cells(first_frame, paged),
+           {{"vim", 2462}, {"emacs", 2584}, {"nano", 2708}});
+
+    long moved = s.frame("\x18\x0e");  // ^X^N: the window down one line, the point stays
+    report("window down (^X^N)", moved, changed_cells(paged, s.screen()),
+           {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
+    s.frame("\x18\x10");  // and back, so that the point is where the next steps expect it
 
     // Down to the window's last row, one key at a time; then one more line.
     for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");

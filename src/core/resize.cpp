@@ -1,0 +1,54 @@
+// Taking a new terminal size: every screen is fitted to it and the terminal redrawn,
+// with the message or prompt that was showing. A size too small to draw keeps the
+// layout and shows only a short note until the terminal grows again.
+#include "core/resize.h"
+
+#include "core/bounded.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "keys/prompt.h"
+#include "platform/resize.h"
+#include "platform/terminal.h"
+#include "windows/wincmds.h"
+
+namespace {
+
+constexpr int MIN_ROWS = 4;   // the smallest terminal accepted at start-up
+constexpr int MIN_COLS = 10;  // the narrowest screen change-screen-width accepts
+constexpr char TOO_SMALL[] = "[Terminal too small]";
+
+void show_too_small(int cols) {
+  tinyterm = TRUE;
+  term.op_set_fore(gfcolor);
+  term.op_set_back(gbcolor);
+  term.op_move(0, 0);
+  term.op_erase_page();
+  for (int i = 0; TOO_SMALL[i] != '\0' && i < cols - 1; ++i) term.op_putc(TOO_SMALL[i]);
+  term.op_flush();
+}
+
+}  // namespace
+
+void fit_to_terminal() {
+  int rows = 0, cols = 0;
+  if (virtual_rows == nullptr || !terminal_size(rows, cols)) return;
+  ttrow = ttcol = 1000;  // the terminal may have moved the cursor anywhere
+  if (rows < MIN_ROWS || cols < MIN_COLS || vtgrow(rows - 1, cols) != TRUE) {
+    show_too_small(cols);
+    return;
+  }
+  bool message_shown = mpresf != FALSE;
+  char message[NSTRING];
+  copy_field(message, lastmesg);
+  tinyterm = FALSE;
+  term.max_row = rows - 1;
+  term.max_col = cols;
+  fit_screens(rows, cols);
+  sgarbf = TRUE;
+  update(TRUE);
+  if (message_shown) {
+    mlforce(message);
+    echo_prompt_input();
+  }
+}

@@ -1,0 +1,187 @@
+// The terminal of today on a real terminal emulator: resizing, bracketed paste,
+// scrolling with the terminal, and the information options.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+#include "e2e/terminfo.h"
+
+namespace {
+
+const std::string CX = "\x18";
+const std::string PASTE_ON = "\x1b[?2004h";
+const std::string PASTE_OFF = "\x1b[?2004l";
+
+std::string numbered(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + std::string(i % 9, '.') + "\n";
+  return text;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool mode_line_at(const PtySession& s, int row, int cols) {
+  for (int c = 0; c < cols; ++c)
+    if (!s.reverse_at(row, c)) return false;
+  return true;
+}
+
+TEST(TerminalToday, ResizingWithTwoWindowsAndAPromptOpenRedrawsEachTime) {
+  PtyOptions o;
+  o.args = {"notes.txt"};
+  o.files = {{"notes.txt", numbered(80)}};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.type(CX + "2"));
+  ASSERT_TRUE(s.type(CX + "\x06" "ab"));  // find-file, with "ab" typed
+  const std::string prompt = "Find file[notes.txt]: ab";
+  ASSERT_EQ(s.row(23).substr(0, prompt.size()), prompt) << s.screen();
+
+  const struct {
+    int rows, cols;
+    std::vector<int> mode_rows;
+  } sizes[] = {{40, 120, {10, 38}}, {10, 40, {8}}, {24, 80, {22}}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(s.resize(size.rows, size.cols)) << s.screen();
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.cols) + "\n" + s.screen());
+    EXPECT_EQ(s.row(0).substr(0, 8), "line 1. ");
+    for (int r : size.mode_rows) {
+      EXPECT_TRUE(mode_line_at(s, r, size.cols)) << "mode line at row " << r;
+      EXPECT_NE(s.row(r).find("notes.txt"), std::string::npos);
+    }
+    EXPECT_EQ(s.row(size.rows - 1).substr(0, prompt.size()), prompt);
+    EXPECT_EQ(s.cursor_row(), size.rows - 1);
+    EXPECT_EQ(s.cursor_col(), static_cast<int>(prompt.size()));
+  }
+  ASSERT_TRUE(s.type("\x07"));  // abort the prompt
+  EXPECT_FALSE(s.exited());
+}
+
+TEST(TerminalToday, ASizeOfTwoRowsAndBackLosesNothing) {
+  PtyOptions o;
+  o.args = {"notes.txt"};
+  o.files = {{"notes.txt", "first\n"}};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.resize(2, 80));
+  EXPECT_TRUE(s.wait_for_text("[Terminal too small]")) << s.screen();
+  ASSERT_TRUE(s.type("typed blind "));
+  ASSERT_TRUE(s.resize(24, 80));
+  EXPECT_EQ(s.row(0).substr(0, 18), "typed blind first ") << s.screen();
+  EXPECT_TRUE(mode_line_at(s, 22, 80)) << s.screen();
+  ASSERT_TRUE(s.type(CX + "\x13"));  // save
+  EXPECT_EQ(read_file(s.dir() + "/notes.txt"), "typed blind first\n");
+}
+
+TEST(TerminalToday, APasteGoesInWholeAndPasteModeIsOnOnlyWhileEditing) {
+  PtyOptions o;
+  o.args = {"code.c"};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  EXPECT_NE(s.output().find(PASTE_ON), std::string::npos) << "turned on at open";
+  std::string text = "int f() {\n\treturn 1; \x18\x03\n}\n";
+  for (int i = 0; i < 1000; ++i) text += "  x" + std::to_string(i) + " {\n";
+  text += "last";
+  ASSERT_TRUE(s.type("\x1b[200~" + text + "\x1b[201~", 10000));
+  ASSERT_TRUE(s.type(CX + "\x13"));
+  EXPECT_TRUE(read_file(s.dir() + "/code.c") == text + "\n") << "the file differs from the paste";
+  s.type(CX + "\x03");
+  ASSERT_TRUE(s.wait_exit()) << s.screen();
+  EXPECT_NE(s.output().rfind(PASTE_OFF), std::string::npos) << "turned off at close";
+}
+
+TEST(TerminalToday, HelpAndVersionNeedNoTerminal) {
+  const struct {
+    const char* arg;
+    const char* shown;
+  } cases[] = {{"--help", "Usage: quill [options] [file ...]"}, {"--version", "LoomWriter 4.00"}};
+  for (const auto& c : cases) {
+    PtyOptions o;
+    o.term = "";
+    o.args = {c.arg};
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_exit()) << c.arg << s.output();
+    EXPECT_EQ(s.exit_status(), 0) << c.arg;
+    EXPECT_NE(s.output().find(c.shown), std::string::npos) << s.output();
+    EXPECT_EQ(s.output().find("\x1b"), std::string::npos) << "nothing of a terminal is sent";
+  }
+  PtyOptions help;
+  help.term = "";
+  help.args = {"--help"};
+  PtySession usage(help);
+  usage.wait_exit();
+  for (const char* option : {"-c", "-e", "-g", "-i", "-k", "-p", "-r", "-s", "-v", "+", "@"})
+    EXPECT_NE(usage.output().find(std::string("\n  ") + option), std::string::npos) << option;
+
+  PtyOptions upper;
+  upper.args = {"--HELP"};  // not the option: an unknown option is ignored as before
+  PtySession s(upper);
+  EXPECT_TRUE(s.started()) << s.output();
+  EXPECT_FALSE(s.exited());
+}
+
+// The same walk of scrolls on a terminal that can scroll and on one that cannot.
+class Scrolling : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = compile_terminfo(
+        "qt-noscroll|xterm that cannot scroll a region,\n"
+        "\tcsr@, ind@, ri@, indn@, rin@, il1@, dl1@, il@, dl@, use=xterm-256color,\n"
+        "qt-lines|xterm that scrolls by inserting and deleting lines,\n"
+        "\tcsr@, ind@, ri@, indn@, rin@, use=xterm-256color,\n");
+  }
+  static void TearDownTestSuite() { remove_terminfo(dir_); }
+
+  struct Walk {
+    std::vector<std::string> screens;
+    std::string output;
+  };
+  static Walk walk(const std::string& term) {
+    PtyOptions o;
+    o.term = term;
+    o.terminfo = dir_;
+    o.args = {"notes.txt"};
+    o.files = {{"notes.txt", numbered(200)}};
+    PtySession s(o);
+    Walk w;
+    const std::vector<std::string> steps = {CX + "\x0e", "\x15" "4" + CX + "\x0e", CX + "\x10", "\x16",
+                                            "\x1a",      CX + "2",                  CX + "o" + CX + "\x0e",
+                                            "\x16",      CX + "p" + CX + "\x10"};
+    for (const std::string& keys : steps) {
+      s.type(keys);
+      w.screens.push_back(s.screen() + "cursor " + std::to_string(s.cursor_row()) + "," +
+                          std::to_string(s.cursor_col()));
+    }
+    w.output = s.output();
+    return w;
+  }
+  static std::string dir_;
+};
+std::string Scrolling::dir_;
+
+TEST_F(Scrolling, ATerminalWithoutScrollingShowsTheSameScreens) {
+  ASSERT_FALSE(dir_.empty());
+  Walk region = walk("xterm-256color");
+  Walk lines = walk("qt-lines");
+  Walk plain = walk("qt-noscroll");
+  ASSERT_EQ(region.screens.size(), plain.screens.size());
+  for (size_t i = 0; i < plain.screens.size(); ++i) {
+    EXPECT_EQ(region.screens[i], plain.screens[i]) << "step " << i;
+    EXPECT_EQ(lines.screens[i], plain.screens[i]) << "step " << i;
+  }
+  EXPECT_NE(region.output.find("\x1b[1;22r"), std::string::npos) << "a scroll region";
+  EXPECT_NE(lines.output.find("\x1b[M"), std::string::npos) << "a line deleted";
+  EXPECT_EQ(plain.output.find("\x1b[M"), std::string::npos);
+  EXPECT_LT(region.output.size(), plain.output.size());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The smoke test inside tmux, a real terminal that users run the editor in: the screen
+// is read back with capture-pane, and each step waits until the expected screen shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class Tmux {
+ public:
+  Tmux(const std::string& dir, const std::string& command)
+      : server_("quill-e2e-" + std::to_string(getpid())) {
+    tmux("new-session -d -s smoke -x 80 -y 24 -c " + quoted(dir) + " " + quoted(command));
+  }
+  ~Tmux() { tmux("kill-server"); }
+
+  std::string tmux(const std::string& args) const {
+    return run("tmux -L " + server_ + " -f /dev/null " + args);
+  }
+  void keys(const std::string& args) const { tmux("send-keys -t smoke " + args); }
+  std::vector<std::string> screen() const {
+    std::vector<std::string> rows;
+    std::istringstream in(tmux("capture-pane -p -t smoke"));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+  }
+  std::string text() const {
+    std::string all;
+    for (const auto& r : screen()) all += "|" + r + "\n";
+    return all;
+  }
+  bool alive() const { return tmux("has-session -t smoke >/dev/null 2>&1 && echo running") == "running\n"; }
+
+  // Polls the pane until `done` holds for its rows; false after the time limit.
+  template <typename Pred>
+  bool wait_for(Pred done, int timeout_ms = 5000) const {
+    auto limit = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Clock::now() < limit) {
+      if (done(screen())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool wait_row(int r, const std::string& start, int timeout_ms = 5000) const {
+    return wait_for([&](const std::vector<std::string>& rows) {
+      return static_cast<int>(rows.size()) > r && rows[r].compare(0, start.size(), start) == 0;
+    }, timeout_ms);
+  }
+
+ private:
+  std::string server_;
+};
+
+bool is_mode_line(const std::string& row) { return row.find("LoomWriter 4.00") != std::string::npos; }
+
+TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
+  if (run("tmux -V").rfind("tmux", 0) != 0) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  char tmpl[] = "/tmp/quill-tmux-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  {
+    std::ofstream out(dir + "/notes.txt");
+    for (int i = 1; i <= 100; ++i) out << "line " << i << "\n";
+  }
+  Tmux t(dir, "env HOME=" + dir + " " + QUILL_BINARY + " notes.txt");
+  ASSERT_TRUE(t.wait_row(22, "==== LoomWriter 4.00 () == notes.txt")) << t.text();
+
+  t.keys("-l 'hello '");
+  ASSERT_TRUE(t.wait_row(0, "hello line 1")) << t.text();
+
+  t.keys("C-x 2");  // two windows, the upper one current
+  ASSERT_TRUE(t.wait_for([](const auto& rows) { return rows.size() > 22 && is_mode_line(rows[10]) && is_mode_line(rows[22]); }))
+      << t.text();
+  t.keys("C-x C-n");  // the upper window one line down
+  ASSERT_TRUE(t.wait_row(0, "line 2")) << t.text();
+  EXPECT_EQ(t.screen()[11], "hello line 1") << "the lower window stays";
+
+  t.keys("C-v");  // a page down in the upper window
+  ASSERT_TRUE(t.wait_row(0, "line 10")) << t.text();
+  auto paged = t.screen();
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(paged[r], "line " + std::to_string(10 + r)) << t.text();
+  EXPECT_TRUE(is_mode_line(paged[10])) << t.text();
+  EXPECT_EQ(paged[11], "hello line 1");
+
+  t.tmux("resize-window -t smoke -x 100 -y 30");
+  ASSERT_TRUE(t.wait_for([](const auto& rows) { return rows.size() == 30 && is_mode_line(rows[28]); })) << t.text();
+  auto grown = t.screen();
+  EXPECT_EQ(grown[0], "line 10") << t.text();
+  EXPECT_TRUE(is_mode_line(grown[10]));
+  EXPECT_EQ(grown[27], "line 17") << "the lower window took the new rows\n" << t.text();
+
+  t.keys("C-x o 'M-<'");  // the lower window, at the start of the buffer
+  t.tmux("set-buffer -b quill 'pasted {\n\tx(); }'");
+  t.tmux("paste-buffer -p -d -b quill -t smoke");
+  ASSERT_TRUE(t.wait_row(12, "        x(); }hello line 1")) << t.text();
+  EXPECT_EQ(t.screen()[11], "pasted {") << "the paste is not indented or run as keys";
+
+  t.keys("C-x C-s");
+  t.keys("C-x C-c");
+  ASSERT_TRUE(t.wait_for([&](const auto&) { return !t.alive(); })) << t.text();
+  std::ifstream in(dir + "/notes.txt");
+  std::string first, second, third;
+  std::getline(in, first);
+  std::getline(in, second);
+  std::getline(in, third);
+  EXPECT_EQ(first, "pasted {");
+  EXPECT_EQ(second, "\tx(); }hello line 1");
+  EXPECT_EQ(third, "line 2");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
