@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/motion.h"
+#include "commands/search.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -52,6 +53,7 @@ struct CommandLine {
   bool errorfile = false; // -e given
   bool startupok = false; // a startup file named here reported TRUE
   bool gotoflag = false;  // -g, -p or + given
+  bool searchflag = false;  // -s given
   int gline = 1;
   int gpos = 1;
   Buffer* firstbp = nullptr;
@@ -84,12 +86,26 @@ void take_option(const char* arg, CommandLine& cl) {
       cl.gotoflag = true;
       cl.gpos = std::atoi(value);
       break;
+    case 's': case 'S':
+      cl.searchflag = true;
+      copy_field(pat, value);
+      setjtable();
+      break;
     default: break;  // unknown letters, and options whose features are not built, are ignored
   }
 }
 
-// Goes to the line and position the command line asked for.
+// Goes to the line and position, or to the pattern, the command line asked for.
 void position_at_start(const CommandLine& cl) {
+  if (cl.gotoflag && cl.searchflag) {
+    update(FALSE);
+    mlwrite("[Can not search and goto at the same time!]");
+    return;
+  }
+  if (cl.searchflag) {
+    if (forwhunt(FALSE, 1) != TRUE) update(FALSE);
+    return;
+  }
   if (!cl.gotoflag) return;
   if (gotoline(TRUE, cl.gline) != TRUE || forwchar(TRUE, cl.gpos - 1) != TRUE) {
     update(FALSE);
@@ -151,6 +167,7 @@ int quill_main(int argc, char** argv) {
     edinit(mainbuf);
     varinit();
     initchars();
+    search_init();
     if (!eexitflag) {
       dcline(argc, argv, TRUE);
       editloop();
@@ -185,6 +202,7 @@ void editor_teardown() {
     if (bheadp == bp) break;  // refused: should not happen once no window shows it
   }
   curbp = nullptr;
+  search_reset();
   varfree();
   kill_ring_reset();
   vtfree();

@@ -4,9 +4,12 @@
 #include <iterator>
 
 #include "commands/buffercmds.h"
+#include "commands/isearch.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/replace.h"
+#include "commands/search.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -37,6 +40,7 @@ constexpr int CTRL = KEY_CTRL;
 constexpr int CTLX = KEY_CTLX;
 constexpr int META = KEY_META;
 constexpr int FUNC = KEY_FUNC;
+constexpr int ALT = KEY_ALT;
 
 // The start-up bindings in their slot order: mouse keys, control keys, ^X keys, meta
 // keys, alt keys, function keys, and ^? last.
@@ -59,6 +63,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'O', openline},
     {CTRL | 'P', backline},
     {CTRL | 'Q', quote},
+    {CTRL | 'R', backsearch},
+    {CTRL | 'S', forwsearch},
     {CTRL | 'T', twiddle},
     {CTRL | 'U', unarg},
     {CTRL | 'V', forwpage},
@@ -67,6 +73,7 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'Y', yank},
     {CTRL | 'Z', backpage},
     {CTRL | '[', meta},
+    {CTRL | '\\', forwsearch},
     {CTRL | '^', quote},
     {CTRL | '_', undo},
     // ^X keys
@@ -109,6 +116,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'N', filename},
     {CTLX | 'O', nextwind},
     {CTLX | 'P', prevwind},
+    {CTLX | 'R', risearch},
+    {CTLX | 'S', fisearch},
     {CTLX | 'U', undo_list},
     {CTLX | 'W', resize},
     {CTLX | 'X', nextbuffer},
@@ -121,6 +130,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
     {META | CTRL | 'N', namebuffer},
+    {META | CTRL | 'R', qreplace},
     {META | CTRL | 'S', execfile},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'U', undo_delete},
@@ -143,11 +153,15 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'M', setgmode},
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
+    {META | 'R', sreplace},
     {META | 'V', backpage},
     {META | 'W', copyregion},
     {META | 'X', namedcmd},
     {META | 'Y', yank_pop},
     {META | 'Z', quickexit},
+    // alt keys
+    {ALT | 'R', backhunt},
+    {ALT | 'S', forwhunt},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

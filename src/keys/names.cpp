@@ -2,9 +2,12 @@
 #include <cstring>
 
 #include "commands/buffercmds.h"
+#include "commands/isearch.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/replace.h"
+#include "commands/search.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
 #include "display/display.h"
@@ -78,6 +81,9 @@ const NamedCommand names[] = {
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
+    {"hunt-backward", backhunt},
+    {"hunt-forward", forwhunt},
+    {"incremental-search", fisearch},
     {"indent-region", indent_region},
     {"insert-file", insfile},
     {"insert-space", insspace},
@@ -109,18 +115,23 @@ const NamedCommand names[] = {
     {"previous-paragraph", gotobop},
     {"previous-window", prevwind},
     {"print", writemsg},
+    {"query-replace-string", qreplace},
     {"quick-exit", quickexit},
     {"quote-character", quote},
     {"read-file", fileread},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
+    {"replace-string", sreplace},
     {"resize-window", resize},
     {"restore-window", restwnd},
+    {"reverse-incremental-search", risearch},
     {"run", execproc},
     {"save-file", filesave},
     {"save-window", savewnd},
     {"scroll-next-down", nextdown},
     {"scroll-next-up", nextup},
+    {"search-forward", forwsearch},
+    {"search-reverse", backsearch},
     {"select-buffer", usebuffer},
     {"set", setvar},
     {"set-mark", setmark},

@@ -120,6 +120,7 @@ int grabnowait() {
 }
 
 void cook() {
+  int begin = qwrite;  // a recognised sequence replaces its own bytes, not keys queued before
   int b = grabwait();
   qin(b);
   if (!seq_start[b]) {
@@ -135,7 +136,8 @@ void cook() {
     SeqNode* node = find_on_level(level, static_cast<unsigned char>(b));
     if (node == nullptr) return;
     if (node->child == nullptr) {
-      qrep(node->code);
+      qwrite = begin;
+      qin(node->code);
       return;
     }
     b = grab_timed();
@@ -143,6 +145,41 @@ void cook() {
     qin(b);
     level = node->child;
   }
+}
+
+namespace {
+
+// The key-code bits of the extended group and of control keys (the key room's KEY_MOUSE
+// and KEY_CTRL), which this room may not include.
+constexpr int MOUSE_FLAG_BYTE = 0x10;
+constexpr int CTRL_FLAG = 0x0100;
+
+// The key code of the queued key at index i, and the index after it: a plain byte, a
+// recognised sequence, or the extended group (NUL, flags, mouse column and row, character).
+int queued_key(int i, int* next) {
+  int e = key_queue[i++];
+  if (e == 0 && i + 1 < qwrite) {
+    int flags = key_queue[i++];
+    if ((flags & MOUSE_FLAG_BYTE) && i + 2 < qwrite) i += 2;  // a mouse key brings a position
+    e = (flags << 8) | key_queue[i++];
+  }
+  *next = i;
+  if ((e & 0xFF) < 0x20 || (e & 0xFF) == 0x7F) e = (e ^ 0x40) | CTRL_FLAG;
+  return e;
+}
+
+}  // namespace
+
+bool take_typed_key(int key) {
+  while (qwrite < NQUEUE && byte_source.bytes_waiting() > 0) cook();
+  for (int i = qread, next; i < qwrite; i = next) {
+    if (queued_key(i, &next) != key) continue;
+    std::memmove(key_queue + i, key_queue + next, static_cast<std::size_t>(qwrite - next) * sizeof key_queue[0]);
+    qwrite -= next - i;
+    if (qread == qwrite) qread = qwrite = 0;
+    return true;
+  }
+  return false;
 }
 
 int ttgetc() {

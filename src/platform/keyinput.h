@@ -19,6 +19,9 @@ int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
 int grabwait();
 int grabnowait();
+// Reads the bytes already waiting (without blocking) into the queue and takes the first
+// key with code `key` out of it; the keys before and after it stay queued in order.
+bool take_typed_key(int key);
 void qin(int entry);
 void qrep(int entry);
 void cook();
