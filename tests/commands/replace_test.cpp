@@ -119,3 +119,17 @@ TEST(ReplaceVariables, ReplaceIsTheReplacementText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplaceAbort, TheAbortKeyStopsALongScanAndKeepsTheReplacementsMade) {
+  EditorHarness ed;
+  EditorHarness::set_text("|b\n" + std::string(2000, 'a'));
+  curbp->modes |= MODE_MAGIC;
+  // The first match is at once; the line of a's would keep the scan busy for ages.
+  ed.type(replace_keys("a*a*a*a*a*a*a*a*a*b", "B") + "\x07");
+  EXPECT_EQ(EditorHarness::buffer_text().substr(0, 4), "B\naa");
+  EXPECT_EQ(ed.message(), "[Aborted]");
+}
+
+}  // namespace
