@@ -87,31 +87,21 @@ int scanmore(int dir) {
 
 // The whole pattern matches forward from the point, without moving it.
 bool matches_here() {
-  Line* lp = curwp->point_line;
-  int off = curwp->point_offset;
-  for (const char* p = pat; *p != '\0'; ++p) {
-    if (lp == curbp->header) return false;
-    int c = off < lp->length() ? lp->at(off) : '\r';
-    if (c == '\r' && lp->next == curbp->header) return false;
-    if (!eq(c, static_cast<unsigned char>(*p))) return false;
-    if (off < lp->length()) {
-      ++off;
-    } else {
-      lp = lp->next;
-      off = 0;
-    }
-  }
+  TextPos pos{curwp->point_line, curwp->point_offset};
+  int c;
+  for (const char* p = pat; *p != '\0'; ++p)
+    if (!step_char(pos, DIR_FORWARD, curbp->header, c) || !eq(c, static_cast<unsigned char>(*p))) return false;
   return true;
 }
 
 int checknext(int c, int dir) {
-  Line* lp = curwp->point_line;
-  int off = curwp->point_offset;
   if (dir == DIR_FORWARD) {
-    bool at_end = lp == curbp->header || (off == lp->length() && lp->next == curbp->header);
-    int here = lp != curbp->header && off < lp->length() ? lp->at(off) : '\r';
-    if (!at_end && eq(here, c)) {
-      forwchar(FALSE, 1);
+    TextPos pos{curwp->point_line, curwp->point_offset};
+    int here;
+    if (step_char(pos, DIR_FORWARD, curbp->header, here) && eq(here, c)) {
+      curwp->point_line = pos.line;
+      curwp->point_offset = pos.offset;
+      curwp->update_flags |= WIN_MOVE;
       return TRUE;
     }
   } else if (matches_here()) {
