@@ -78,6 +78,7 @@ struct Scan {
 // "start+length" of the match, "none", or the compile error; groups appended as
 // " g1=text".
 inline std::string find(const char* pattern, const std::string& text, Scan scan = {}) {
+  initchars();  // the skip tables fold case through the case tables
   CompiledPattern compiled;
   const char* error = nullptr;
   JumpTable forward, backward;
