@@ -260,7 +260,10 @@ Sample search_word(const Program& p, const std::string& file, const std::string&
 Sample replace_and_save(const Program& p, const std::string& original, const std::string& home) {
   std::string file = home + "/replace.txt";
   std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
-  return after_opening(p, file, home, p.replace(REPLACED, REPLACEMENT) + p.save, p.saved_text, p.quit);
+  // Kakoune writes no message on this screen after its save: an echo after it shows when it is done.
+  bool kak = std::string(p.name) == "kak";
+  std::string keys = p.replace(REPLACED, REPLACEMENT) + p.save + (kak ? ":echo SAVED-MARK\r" : "");
+  return after_opening(p, file, home, keys, kak ? "SAVED-MARK" : p.saved_text, p.quit);
 }
 
 double run_command_ms(const std::string& cmd) {
