@@ -148,6 +148,7 @@ inline constexpr int MACRO_KEYS = 4096;
   X(rval, NSTRING, "")               \
   X(tracking, NSTRING, "")           \
   X(pat, NPAT, "")                   \
+  X(tap, NPAT, "")                   \
   X(rpat, NPAT, "")                  \
   X(palstr, 49, "")                  \
   X(sres, NSTRING, "")

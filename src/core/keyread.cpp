@@ -116,15 +116,9 @@ int getcmd() {
   return c;
 }
 
-// Any other key than the abort key waits in the push-back for its turn.
-bool abort_typed() {
-  if (kbdmode != KBD_STOP || cpending || !typahead()) return false;
-  int c = get_key();
-  if (c == abortc) return true;
-  cpending = TRUE;
-  charpending = c;
-  return false;
-}
+// Only the abort key is taken out of what was typed ahead; every other key stays queued
+// in order for its turn.
+bool abort_typed() { return take_typed_key(abortc); }
 
 bool aborted_at(long& steps) {
   if (++steps % ABORT_STEPS != 0 || !abort_typed()) return false;

@@ -6,6 +6,7 @@
 
 #include "commands/abbrev.h"
 #include "commands/motion.h"
+#include "commands/search.h"
 #include "commands/tags.h"
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -60,6 +61,7 @@ struct CommandLine {
   bool errorfile = false; // -e given
   bool startupok = false; // a startup file named here reported TRUE
   bool gotoflag = false;  // -g, -p or + given
+  bool searchflag = false;  // -s given
   int gline = 1;
   int gpos = 1;
   Buffer* firstbp = nullptr;
@@ -106,12 +108,26 @@ void take_option(char* arg, CommandLine& cl) {
       cl.gotoflag = true;
       cl.gpos = std::atoi(value);
       break;
+    case 's': case 'S':
+      cl.searchflag = true;
+      copy_field(pat, value);
+      setjtable();
+      break;
     default: break;  // unknown letters are ignored; -r was taken before
   }
 }
 
-// Goes to the line and position the command line asked for.
+// Goes to the line and position, or to the pattern, the command line asked for.
 void position_at_start(const CommandLine& cl) {
+  if (cl.gotoflag && cl.searchflag) {
+    update(FALSE);
+    mlwrite("[Can not search and goto at the same time!]");
+    return;
+  }
+  if (cl.searchflag) {
+    if (forwhunt(FALSE, 1) != TRUE) update(FALSE);
+    return;
+  }
   if (!cl.gotoflag) return;
   if (gotoline(TRUE, cl.gline) != TRUE || forwchar(TRUE, cl.gpos - 1) != TRUE) {
     update(FALSE);
@@ -220,6 +236,7 @@ int quill_main(int argc, char** argv) {
     ab_init();
     varinit();
     initchars();
+    search_init();
     if (!eexitflag) {
       dcline(argc, argv, TRUE);
       editloop();
@@ -256,6 +273,7 @@ void editor_teardown() {
   curbp = nullptr;
   ab_clean();
   tags_free();
+  search_reset();
   varfree();
   kill_ring_reset();
   vtfree();

@@ -5,9 +5,12 @@
 
 #include "commands/buffercmds.h"
 #include "commands/cmode.h"
+#include "commands/isearch.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/replace.h"
+#include "commands/search.h"
 #include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "commands/words.h"
@@ -80,6 +83,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'O', openline},
     {CTRL | 'P', backline},
     {CTRL | 'Q', quote},
+    {CTRL | 'R', backsearch},
+    {CTRL | 'S', forwsearch},
     {CTRL | 'T', twiddle},
     {CTRL | 'U', unarg},
     {CTRL | 'V', forwpage},
@@ -88,6 +93,7 @@ constexpr DefaultBinding default_bindings[] = {
     {CTRL | 'Y', yank},
     {CTRL | 'Z', backpage},
     {CTRL | '[', meta},
+    {CTRL | '\\', forwsearch},
     {CTRL | '^', quote},
     {CTRL | '_', undo},
     // ^X keys
@@ -139,6 +145,8 @@ constexpr DefaultBinding default_bindings[] = {
     {CTLX | 'N', filename},
     {CTLX | 'O', nextwind},
     {CTLX | 'P', prevwind},
+    {CTLX | 'R', risearch},
+    {CTLX | 'S', fisearch},
     {CTLX | 'U', undo_list},
     {CTLX | 'W', resize},
     {CTLX | 'X', nextbuffer},
@@ -154,6 +162,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | CTRL | 'L', reposition},
     {META | CTRL | 'M', delgmode},
     {META | CTRL | 'N', namebuffer},
+    {META | CTRL | 'R', qreplace},
     {META | CTRL | 'S', execfile},
     {META | CTRL | 'V', nextdown},
     {META | CTRL | 'U', undo_delete},
@@ -184,6 +193,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | 'N', gotoeop},
     {META | 'P', gotobop},
     {META | 'Q', fillpara},
+    {META | 'R', sreplace},
     {META | 'S', bktoshell},
     {META | 'U', upperword},
     {META | 'V', backpage},
@@ -197,6 +207,8 @@ constexpr DefaultBinding default_bindings[] = {
     {ALT | 'D', delete_screen},
     {ALT | 'F', find_screen},
     {ALT | 'N', rename_screen},
+    {ALT | 'R', backhunt},
+    {ALT | 'S', forwhunt},
     // function keys
     {FUNC | '<', gotobob},
     {FUNC | 'P', backline},

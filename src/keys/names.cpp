@@ -4,9 +4,12 @@
 #include "commands/abbrev.h"
 #include "commands/buffercmds.h"
 #include "commands/cmode.h"
+#include "commands/isearch.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
+#include "commands/replace.h"
+#include "commands/search.h"
 #include "commands/shellcmds.h"
 #include "commands/tags.h"
 #include "commands/textentry.h"
@@ -108,7 +111,10 @@ const NamedCommand names[] = {
     {"grow-window", enlargewind},
     {"handle-tab", tab},
     {"help", help},
+    {"hunt-backward", backhunt},
+    {"hunt-forward", forwhunt},
     {"i-shell", spawncli},
+    {"incremental-search", fisearch},
     {"indent-region", indent_region},
     {"insert-abbrevs", ins_abbrevs},
     {"insert-file", insfile},
@@ -155,6 +161,7 @@ const NamedCommand names[] = {
     {"previous-window", prevwind},
     {"previous-word", backword},
     {"print", writemsg},
+    {"query-replace-string", qreplace},
     {"quick-exit", quickexit},
     {"quote-character", quote},
     {"re-tag-word", retagword},
@@ -162,13 +169,17 @@ const NamedCommand names[] = {
     {"redraw-display", reposition},
     {"remove-mark", remmark},
     {"rename-screen", rename_screen},
+    {"replace-string", sreplace},
     {"resize-window", resize},
     {"restore-window", restwnd},
+    {"reverse-incremental-search", risearch},
     {"run", execproc},
     {"save-file", filesave},
     {"save-window", savewnd},
     {"scroll-next-down", nextdown},
     {"scroll-next-up", nextup},
+    {"search-forward", forwsearch},
+    {"search-reverse", backsearch},
     {"select-buffer", usebuffer},
     {"set", setvar},
     {"set-encryption-key", setekey},

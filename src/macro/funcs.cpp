@@ -6,6 +6,7 @@
 
 #include "commands/abbrev.h"
 #include "commands/motion.h"
+#include "commands/search.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -131,9 +132,8 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
     case UF_find: return put(fixnull(flook(a, TRUE)));
     case UF_greater: return put_flag(ia > ib);
     case UF_group:
-      // Group texts arrive with pattern search; the whole match is group 0.
       if (ia < 0 || ia > 9) return errorm;
-      return put(ia == 0 ? fixnull(patmatch) : "");
+      return put(group_text(ia));
     case UF_gtc: {
       char text[NKEYTEXT];
       return put(cmdstr(getcmd(), text));

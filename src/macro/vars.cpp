@@ -6,6 +6,8 @@
 
 #include "commands/modes.h"
 #include "commands/motion.h"
+#include "commands/replace.h"
+#include "commands/search.h"
 #include "commands/textentry.h"
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -331,10 +333,17 @@ int set_envar(int index, const char* value) {
       upmode();
       break;
     case EV_readhook: set_key(&readhook, value); break;
-    case EV_replace: copy_field(rpat, value); break;  // the compiled replacement goes with replace
+    case EV_replace:
+      copy_field(rpat, value);
+      rmcclear();
+      break;
     case EV_rval: copy_field(rval, value); break;
     case EV_scrname: return select_screen(lookup_screen(value), TRUE);
-    case EV_search: copy_field(pat, value); break;  // the skip tables go with search
+    case EV_search:
+      copy_field(pat, value);
+      setjtable();
+      mcclear();
+      break;
     case EV_searchpnt: searchtype = num >= 0 && num <= 2 ? num : 0; break;
     case EV_seed: seed = absv(num); break;
     case EV_softtab:

@@ -122,8 +122,8 @@ SeqNode* find_on_level(SeqNode* node, unsigned char b) {
 // The rest of a mouse report, after its introducer, becomes one extended group. A
 // malformed or interrupted report leaves nothing in the queue; the byte that cut it
 // short is kept for the next key.
-void cook_mouse_report() {
-  qread = qwrite = 0;
+void cook_mouse_report(int begin) {
+  qwrite = begin;
   MouseReportParser parser;
   for (;;) {
     int b = grab_timed();
@@ -187,8 +187,10 @@ void qin(int entry) {
   key_queue[qwrite++] = entry;
 }
 
-void qrep(int entry) {
-  qread = qwrite = 0;
+// A recognised sequence replaces its own bytes in the queue, from begin on: keys queued
+// before it stay.
+void qrep(int begin, int entry) {
+  qwrite = begin;
   qin(entry);
 }
 
@@ -210,6 +212,7 @@ int grabnowait() {
 }
 
 void cook() {
+  int begin = qwrite;  // a recognised sequence replaces its own bytes, not keys queued before
   int b = grabwait();
   qin(b);
   if (!seq_start[b] && b != PASTE_START[0]) {
@@ -226,16 +229,16 @@ void cook() {
   for (;;) {
     marker = marker >= 0 && b == static_cast<unsigned char>(PASTE_START[marker]) ? marker + 1 : -1;
     if (marker == MARKER_LEN) {
-      qrep(PASTE_KEY);
+      qrep(begin, PASTE_KEY);
       read_paste();
       return;
     }
     SeqNode* node = level != nullptr ? find_on_level(level, static_cast<unsigned char>(b)) : nullptr;
     if (node != nullptr && node->child == nullptr) {
       if (node->code == MOUSE_REPORT_PREFIX)
-        cook_mouse_report();
+        cook_mouse_report(begin);
       else
-        qrep(node->code);
+        qrep(begin, node->code);
       return;
     }
     if (node == nullptr && marker < 0) return;
@@ -250,6 +253,41 @@ std::string take_paste() {
   std::string text;
   text.swap(paste_text);
   return text;
+}
+
+namespace {
+
+// The key-code bits of the extended group and of control keys (the key room's KEY_MOUSE
+// and KEY_CTRL), which this room may not include.
+constexpr int MOUSE_FLAG_BYTE = 0x10;
+constexpr int CTRL_FLAG = 0x0100;
+
+// The key code of the queued key at index i, and the index after it: a plain byte, a
+// recognised sequence, or the extended group (NUL, flags, mouse column and row, character).
+int queued_key(int i, int* next) {
+  int e = key_queue[i++];
+  if (e == 0 && i + 1 < qwrite) {
+    int flags = key_queue[i++];
+    if ((flags & MOUSE_FLAG_BYTE) && i + 2 < qwrite) i += 2;  // a mouse key brings a position
+    e = (flags << 8) | key_queue[i++];
+  }
+  *next = i;
+  if ((e & 0xFF) < 0x20 || (e & 0xFF) == 0x7F) e = (e ^ 0x40) | CTRL_FLAG;
+  return e;
+}
+
+}  // namespace
+
+bool take_typed_key(int key) {
+  while (qwrite < NQUEUE && byte_source.bytes_waiting() > 0) cook();
+  for (int i = qread, next; i < qwrite; i = next) {
+    if (queued_key(i, &next) != key) continue;
+    std::memmove(key_queue + i, key_queue + next, static_cast<std::size_t>(qwrite - next) * sizeof key_queue[0]);
+    qwrite -= next - i;
+    if (qread == qwrite) qread = qwrite = 0;
+    return true;
+  }
+  return false;
 }
 
 int ttgetc() {

@@ -20,8 +20,11 @@ int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
 int grabwait();
 int grabnowait();
+// Reads the bytes already waiting (without blocking) into the queue and takes the first
+// key with code `key` out of it; the keys before and after it stay queued in order.
+bool take_typed_key(int key);
 void qin(int entry);
-void qrep(int entry);
+void qrep(int begin, int entry);  // the entries from begin on become entry
 void cook();
 int addkey(const unsigned char* seq, int code);
 int addkey(const char* seq, int code);

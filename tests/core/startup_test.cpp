@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GotoCase{"Plus", {"+2"}, "first\n|second", "[Read 3 lines]"},
                       GotoCase{"LineAndPosition", {"-g2", "-p4"}, "first\nsec|ond", "[Read 3 lines]"},
                       GotoCase{"BogusLine", {"-g0"}, "|first", "[Bogus goto argument]"},
-                      GotoCase{"PositionPastTheEnd", {"-g3", "-p20"}, "first\nsecond\nthird\n|", "[Bogus goto argument]"}),
+                      GotoCase{"PositionPastTheEnd", {"-g3", "-p20"}, "first\nsecond\nthird\n|", "[Bogus goto argument]"},
+                      GotoCase{"Search", {"-sCON"}, "first\nsecon|d", "[Read 3 lines]"},
+                      GotoCase{"SearchNotFound", {"-szzz"}, "|first", "Not found"},
+                      GotoCase{"SearchAndGoto", {"-g2", "-sthird"}, "|first", "[Can not search and goto at the same time!]"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(EditorStart, ViewOptionAppliesToTheFilesAfterIt) {

@@ -200,10 +200,12 @@ TEST_F(KeyInput, FullQueueRingsAndDrops) {
   EXPECT_EQ(beeps, 1);
 }
 
-TEST_F(KeyInput, QrepReplacesWhatWasQueued) {
+TEST_F(KeyInput, QrepReplacesOnlyTheSequencesOwnEntries) {
   qin('a');
   qin('b');
-  qrep(FNP);
+  qin('c');
+  qrep(1, FNP);
+  EXPECT_EQ(ttgetc(), 'a');
   EXPECT_EQ(ttgetc(), FNP);
   EXPECT_EQ(typahead(), 0);
 }

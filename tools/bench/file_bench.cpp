@@ -1,12 +1,14 @@
 // Files, big and wide: quill and its peers (vim, emacs, nano, kak, when installed) open a
-// generated file in a pseudo-terminal of 120x40 (TERM=xterm), go to its end and exit; and
-// save a changed 100 MB buffer, whose file is then read back. Each run is timed from the
-// fork to the exit, with the target screen really drawn (the text of the last line seen in
-// the libvterm screen); peak memory is the child's from wait4. Runs alternate between the
-// programs, so that the ratios are taken run by run and their medians reported.
+// generated file in a pseudo-terminal of 120x40 (TERM=xterm), go to its end and exit;
+// save a changed 100 MB buffer, whose file is then read back; search it for a word near its end; and replace a word
+// everywhere in it and save. Each run is timed from the fork to the exit, with the
+// target screen really drawn (the text of the last line seen in the libvterm screen);
+// peak memory is the child's from wait4. Runs alternate between the programs, so that
+// the ratios are taken run by run and their medians reported.
 //
-//   quill_bench_files [runs] [programs]     (default 5 runs, every program found; or a
-//                                            comma-separated list such as quill,vim)
+//   quill_bench_files [runs] [programs] [cases]
+//       default 5 runs, every program found (or a comma-separated list such as quill,vim),
+//       every case (or a list of open, save, search, replace)
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +34,13 @@ constexpr int ROWS = 40;
 constexpr int COLS = 120;
 constexpr int RUN_LIMIT_MS = 60000;
 const char* const END_MARK = "END-OF-FILE-MARK";
+// The search case looks for a word that occurs once, on this line of the 100 MB file.
+constexpr long NEEDLE_LINE = 1470000;
+const char* const NEEDLE = "zebrafish";
+const char* const NEEDLE_MARK = "NEEDLE-LINE-MARK";
+// The replace case replaces every "beta" of the 100 MB file with an 8-letter word.
+const char* const REPLACED = "beta";
+const char* const REPLACEMENT = "epsilons";
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,6 +122,7 @@ void make_text(const std::string& path, long bytes, long lines) {
       line += ' ';
     }
     line.resize(static_cast<std::size_t>(want));
+    if (n == NEEDLE_LINE) line = std::string(NEEDLE) + " " + NEEDLE_MARK;
     out << line << '\n';
   }
   out << END_MARK << '\n';
@@ -134,16 +145,32 @@ struct Program {
   std::string save;        // keys that save it
   std::string saved_text;  // what the screen shows when it is saved
   std::string quit_changed;
+  std::function<std::string(const std::string&)> search;  // keys that search forward for a word
+  // Keys that replace every occurrence of a word after the start of the buffer.
+  std::function<std::string(const std::string&, const std::string&)> replace;
 };
 
 std::vector<Program> programs(const std::string& quill) {
   const std::string ESC = "\x1b";
   return {
-      {"quill", {quill}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y"},
-      {"vim", {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, "G", ":q!\r", "rx", true, ":w\r", "written", ":q!\r"},
-      {"emacs", {"emacs", "-nw", "-Q"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "Wrote", "\x18\x03yes\r"},
-      {"nano", {"nano", "--ignorercfiles"}, ESC + "/", "\x18", "x", false, "\x0f\r", "Wrote", "\x18n"},
-      {"kak", {"kak", "-n"}, "gj", ":q!\r", "rx", true, ":w\r", "written", ":q!\r"},
+      // Return ends quill's search prompts as it ends the peers': a lone ESC, the default,
+      // would wait half a second for the rest of a key sequence.
+      {"quill", {quill, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
+       [](const std::string& w) { return "\x13" + w + "\r"; },
+       [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }},
+      {"vim", {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, "G", ":q!\r", "rx", true, ":w\r", "written", ":q!\r",
+       [](const std::string& w) { return "/" + w + "\r"; },
+       [](const std::string& a, const std::string& b) { return ":%s/" + a + "/" + b + "/g\r"; }},
+      {"emacs", {"emacs", "-nw", "-Q"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "Wrote", "\x18\x03yes\r",
+       [=](const std::string& w) { return ESC + "xsearch-forward\r" + w + "\r"; },
+       [=](const std::string& a, const std::string& b) { return ESC + "xreplace-string\r" + a + "\r" + b + "\r"; }},
+      {"nano", {"nano", "--ignorercfiles"}, ESC + "/", "\x18", "x", false, "\x0f\r", "Wrote", "\x18n",
+       [](const std::string& w) { return "\x17" + w + "\r"; },
+       [](const std::string& a, const std::string& b) { return "\x1c" + a + "\r" + b + "\rA"; }},
+      {"kak", {"kak", "-n"}, "gj", ":q!\r", "rx", true, ":w\r", "written", ":q!\r",
+       [](const std::string& w) { return "/" + w + "\r"; },
+       // Through :exec, as an ESC followed at once by the save's ":" would be read as alt-:.
+       [](const std::string& a, const std::string& b) { return ":exec %{%s" + a + "<ret>c" + b + "<esc>}\r"; }},
   };
 }
 
@@ -232,12 +259,57 @@ Sample save_file(const Program& p, const std::string& original, const std::strin
   return out;
 }
 
-// Runs the programs one after the other, their output thrown away; their wall time, or
-// -1 when one fails.
-double run_ms(const std::vector<std::vector<std::string>>& commands) {
+// Opens the file and waits for its first screen; then the time from the keys to the
+// screen that shows `shown`.
+Sample after_opening(const Program& p, const std::string& file, const std::string& home, const std::string& keys,
+                     const std::string& shown, const std::string& quit) {
+  std::vector<std::string> args = p.command;
+  args.push_back(file);
+  Session s(args, home);
+  answer_large_file(s, p, file);
+  Sample out;
+  if (!s.wait_for("the first line of the file")) return out;
   auto t0 = Clock::now();
-  for (const std::vector<std::string>& args : commands)
-    if (!run_program(args, 1)) return -1;
+  s.send(keys);
+  if (!s.wait_for(shown)) return out;
+  double ms = ms_since(t0);
+  s.send(quit);
+  double total;
+  if (!s.wait_exit(&total, &out.kib)) return out;
+  out.ms = ms;
+  return out;
+}
+
+Sample search_word(const Program& p, const std::string& file, const std::string& home) {
+  return after_opening(p, file, home, p.search(NEEDLE), NEEDLE_MARK, p.quit);
+}
+
+// The replace and the save after it, on a copy of the file.
+Sample replace_and_save(const Program& p, const std::string& original, const std::string& home) {
+  std::string file = home + "/replace.txt";
+  std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+  // Kakoune writes no message on this screen after its save: an echo after it shows when it is done.
+  bool kak = std::string(p.name) == "kak";
+  std::string keys = p.replace(REPLACED, REPLACEMENT) + p.save + (kak ? ":echo SAVED-MARK\r" : "");
+  Sample out = after_opening(p, file, home, keys, kak ? "SAVED-MARK" : p.saved_text, p.quit);
+  if (out.ms < 0) return out;
+  std::string expected = file_text(original);
+  const std::string from = REPLACED, to = REPLACEMENT;
+  for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size()))
+    expected.replace(at, from.size(), to);
+  if (file_text(file) != expected) {
+    std::printf("   %s: the saved file does not hold the replaced text\n", p.name);
+    out.ms = -1;
+  }
+  return out;
+}
+
+// Runs the programs one after the other, their output thrown away (or, for the last, into
+// `output`); their wall time, or -1 when one fails.
+double run_ms(const std::vector<std::vector<std::string>>& commands, const std::string& output = "/dev/null") {
+  auto t0 = Clock::now();
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    if (!run_program(commands[i], 1, i + 1 == commands.size() ? output : "/dev/null")) return -1;
   return ms_since(t0);
 }
 
@@ -255,19 +327,50 @@ long median_kib(std::vector<Sample> v) {
   return static_cast<long>(median(k));
 }
 
+enum CaseKind { OPEN, SAVE, SEARCH, REPLACE };
+
 struct Case {
   const char* name;
   std::string file;
   long bytes, lines;
-  bool save;
+  CaseKind kind;
   const char* issue;  // the issue's figures, for comparison
 };
+
+// What each case runs, and the plain command it is measured beside.
+Sample run_case(const Case& c, const Program& p, const std::string& home) {
+  switch (c.kind) {
+    case SAVE: return save_file(p, c.file, home);
+    case SEARCH: return search_word(p, c.file, home);
+    case REPLACE: return replace_and_save(p, c.file, home);
+    default: return open_to_end(p, c.file, home);
+  }
+}
+
+double baseline_ms(const Case& c, const std::string& copy) {
+  switch (c.kind) {
+    case SAVE: return run_ms({{"cp", c.file, copy}});
+    case SEARCH: return run_ms({{"grep", "-c", NEEDLE, c.file}});
+    case REPLACE: return run_ms({{"sed", "s/" + std::string(REPLACED) + "/" + REPLACEMENT + "/g", c.file}}, copy);
+    default: return run_ms({{"cat", c.file}});
+  }
+}
+
+const char* baseline_name(const Case& c) {
+  switch (c.kind) {
+    case SAVE: return "cp";
+    case SEARCH: return "grep -c";
+    case REPLACE: return "sed";
+    default: return "cat";
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   std::string only = argc > 2 ? "," + std::string(argv[2]) + "," : "";
+  std::string only_cases = argc > 3 ? "," + std::string(argv[3]) + "," : "";
   char tmpl[] = "/tmp/quill-bench-files-XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return 1;
   std::string dir = tmpl;
@@ -277,14 +380,20 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("making the files in %s...\n", dir.c_str());
   std::vector<Case> cases = {
-      {"100 MB, 1.5 M lines: open, go to the end", dir + "/big.txt", 100L << 20, 1500000, false,
+      {"100 MB, 1.5 M lines: open, go to the end", dir + "/big.txt", 100L << 20, 1500000, OPEN,
        "issue: vim 0.29 s / 115 MiB, emacs 0.38 s / 138 MiB, kak 0.32 s / 254 MiB, nano 0.70 s / 213 MiB; "
        "target 5 x cat, 1.4 x file size"},
-      {"40 MB, 10 M short lines: open, go to the end", dir + "/short.txt", 40L << 20, 10000000, false,
+      {"40 MB, 10 M short lines: open, go to the end", dir + "/short.txt", 40L << 20, 10000000, OPEN,
        "issue: emacs 0.36 s / 82 MiB, vim 0.44 s / 86 MiB; target 30 ns and 28 bytes a line beyond its text"},
-      {"8 MB, 7 lines, one of 5 MB: open, go to the end", dir + "/wide.txt", 0, 7, false,
+      {"8 MB, 7 lines, one of 5 MB: open, go to the end", dir + "/wide.txt", 0, 7, OPEN,
        "issue: nano 0.08 s, vim 0.37 s, emacs 2.5 s; target 0.1 s"},
-      {"save the changed 100 MB buffer", dir + "/big.txt", 100L << 20, 1500000, true, "target 2 x cp"},
+      {"save the changed 100 MB buffer", dir + "/big.txt", 100L << 20, 1500000, SAVE, "target 2 x cp"},
+      {"search the 100 MB buffer for a word on line 1,470,000 (time after opening)", dir + "/big.txt", 100L << 20,
+       1500000, SEARCH, "issue: kak +0.35 s, vim +0.47 s, emacs +0.69 s, grep -c 0.065 s; target +0.1 s"},
+      {"replace every 'beta' of the 100 MB buffer by an 8-letter word, then save", dir + "/big.txt", 100L << 20,
+       1500000, REPLACE,
+       "issue (1,000,888 matches): sed 0.61 s, nano 3.5 s, vim 4.4 s, kak 7.9 s, emacs 8.7 s; "
+       "target 2 x sed, memory 2 x file size"},
   };
   make_text(cases[0].file, cases[0].bytes, cases[0].lines);
   make_text(cases[1].file, cases[1].bytes, cases[1].lines);
@@ -302,14 +411,16 @@ int main(int argc, char** argv) {
 
   const std::string copy = dir + "/copy.txt";
   int status = 0;  // 1 when a run of quill failed
+  static const char* const kind_names[] = {"open", "save", "search", "replace"};
   for (const Case& c : cases) {
+    if (!only_cases.empty() && only_cases.find("," + std::string(kind_names[c.kind]) + ",") == std::string::npos)
+      continue;
     std::vector<double> base;
-    for (int i = 0; i < runs; ++i)
-      base.push_back(c.save ? run_ms({{"cp", c.file, copy}}) : run_ms({{"cat", c.file}}));
+    for (int i = 0; i < runs; ++i) base.push_back(baseline_ms(c, copy));
     double base_ms = median(base);
     std::printf("\n== %s (%.1f MB, %ld lines)\n   %s\n   %s: %.1f ms\n", c.name, c.bytes / 1048576.0, c.lines,
-                c.issue, c.save ? "cp" : "cat file > /dev/null", base_ms);
-    if (c.save) {
+                c.issue, baseline_name(c), base_ms);
+    if (c.kind == SAVE) {
       // A safe save waits for the disk, which cp does not: the copy with its sync beside it.
       std::vector<double> synced;
       for (int i = 0; i < runs; ++i)
@@ -327,7 +438,7 @@ int main(int argc, char** argv) {
           v.push_back(Sample{});
           continue;
         }
-        v.push_back(c.save ? save_file(p, c.file, home) : open_to_end(p, c.file, home));
+        v.push_back(run_case(c, p, home));
       }
 
     const std::vector<Sample>& ours = samples["quill"];
@@ -338,23 +449,23 @@ int main(int argc, char** argv) {
         ms.push_back(v[i].ms);
         if (!ours.empty() && v[i].ms > 0 && ours[i].ms > 0) ratio.push_back(v[i].ms / ours[i].ms);
       }
-      double m = median(ms);
-      long kib = median_kib(v);
       long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
       if (failures > 0 && std::string(p.name) == "quill") {
         std::printf("   FAILED: quill in %ld of %d runs\n", failures, runs);
         status = 1;
       }
+      double m = median(ms);
+      long kib = median_kib(v);
       if (m < 0) {
         std::printf("   %-6s failed (no target screen within %d s, or the file not saved)\n", p.name,
                     RUN_LIMIT_MS / 1000);
         continue;
       }
       std::printf("   %-6s %8.1f ms  %7.1f MiB  x%.2f of %s", p.name, m, kib / 1024.0, m / base_ms,
-                  c.save ? "cp" : "cat");
+                  baseline_name(c));
       if (std::string(p.name) == "quill") {
-        if (!c.save) std::printf("  memory x%.2f of the file", kib * 1024.0 / static_cast<double>(c.bytes));
-        if (!c.save && c.lines >= 1000000)
+        if (c.kind != SAVE) std::printf("  memory x%.2f of the file", kib * 1024.0 / static_cast<double>(c.bytes));
+        if (c.kind == OPEN && c.lines >= 1000000)
           std::printf("  %.1f ns and %.1f bytes a line beyond the text", m * 1e6 / static_cast<double>(c.lines),
                       (kib * 1024.0 - static_cast<double>(c.bytes)) / static_cast<double>(c.lines));
       } else if (!ratio.empty()) {

@@ -11,14 +11,15 @@
 extern char** environ;
 
 // True when the program ran and exited with status 0; `null_fd` (0 or 1) reads from or
-// writes to /dev/null.
-inline bool run_program(const std::vector<std::string>& args, int null_fd) {
+// writes to `path`, /dev/null unless named.
+inline bool run_program(const std::vector<std::string>& args, int null_fd, const std::string& path = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, null_fd, "/dev/null", null_fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, null_fd, path.c_str(), null_fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid;
   int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

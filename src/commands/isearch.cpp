@@ -1,0 +1,313 @@
+// Incremental search: reading and recording keys, the search loop with taking characters
+// back by replaying the recorded keys, and pushing a key back to the command loop.
+#include "commands/isearch.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "commands/motion.h"
+#include "commands/search.h"
+#include "commands/textentry.h"
+#include "core/bounded.h"
+#include "core/editor.h"
+#include "core/globals.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "keys/bindings.h"
+#include "keys/complete.h"
+#include "keys/keycode.h"
+#include "keys/prompt.h"
+#include "platform/keyinput.h"
+#include "platform/mousemode.h"
+#include "platform/terminal.h"
+#include "text/chartab.h"
+
+namespace {
+
+constexpr int NKEYS = 256;
+constexpr int MAX_RECORDED = NKEYS - 1;  // and the 0 that ends them
+
+int iskeys[NKEYS];
+int iskeycount = 0;
+int isreplay = -1;  // next key to replay, -1 while keys come from the keyboard
+bool searching = false;
+int pushedkey = -1;
+int (*savedgetc)() = nullptr;
+
+int uneat() {
+  term.op_getc = savedgetc;
+  int k = pushedkey;
+  pushedkey = -1;
+  return k;
+}
+
+void record(int k) {
+  iskeys[iskeycount++] = k;
+  iskeys[iskeycount] = 0;
+}
+
+// A paste extends the pattern as far as its first line end, as if its characters were
+// typed quoted; what does not fit is dropped with the bell.
+void take_pasted_text() {
+  std::string text = take_paste();
+  std::string_view line = paste_first_line(text);
+  int room = (MAX_RECORDED - iskeycount) / 2;
+  int len = static_cast<int>(line.size());
+  if (len > room) {
+    len = room;
+    term.op_beep();
+  }
+  isearch_paste(line.data(), len);
+}
+
+int get_char() {
+  if (isreplay >= 0) {
+    int k = iskeys[isreplay++];
+    if (k != 0) return k;
+    isreplay = -1;
+  }
+  update(FALSE);
+  if (posflag) upmode();
+  if (iskeycount >= MAX_RECORDED) {
+    mlwrite("? command too long");
+    return isterm;
+  }
+  int k = get_key_or_paste();
+  if (k == PASTE_KEY) {
+    take_pasted_text();
+    return get_char();
+  }
+  if (k == isterm) return k;
+  const KeyBinding* kp = getbind(k);
+  if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == cex || kp->target.command == meta)) {
+    int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
+    int k2 = get_key();
+    k = upperc(k2 & 0xFF) | (k2 & ~0xFF) | flag;
+  }
+  record(k);
+  return k;
+}
+
+CommandFunction bound_command(int k) {
+  const KeyBinding* kp = getbind(k);
+  return kp != nullptr && kp->kind == BIND_COMMAND ? kp->target.command : nullptr;
+}
+
+// The plain search for the whole pattern once more; the point does not move on failure.
+int scanmore(int dir) {
+  setjtable();
+  int status = dir == DIR_FORWARD ? mcscanner(mcdeltapat, DIR_FORWARD, TRUE, 1)
+                                  : mcscanner(tapatledcm, DIR_REVERSE, FALSE, 1);
+  if (status == FALSE) term.op_beep();
+  return status;
+}
+
+// The whole pattern matches forward from the point, without moving it.
+bool matches_here() {
+  TextPos pos{curwp->point_line, curwp->point_offset};
+  int c;
+  for (const char* p = pat; *p != '\0'; ++p)
+    if (!step_char(pos, DIR_FORWARD, curbp->header, c) || !eq(c, static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+int checknext(int c, int dir) {
+  if (dir == DIR_FORWARD) {
+    TextPos pos{curwp->point_line, curwp->point_offset};
+    int here;
+    if (step_char(pos, DIR_FORWARD, curbp->header, here) && eq(here, c)) {
+      curwp->point_line = pos.line;
+      curwp->point_offset = pos.offset;
+      curwp->update_flags |= WIN_MOVE;
+      return TRUE;
+    }
+  } else if (matches_here()) {
+    return TRUE;
+  }
+  return scanmore(dir);
+}
+
+class ISearch {
+ public:
+  explicit ISearch(int dir) : dir_(dir), start_dir_(dir) {}
+
+  int run() {
+    isreplay = -1;
+    iskeycount = 0;
+    iskeys[0] = 0;
+    mouse_move_reporting(false);  // motion reports would end the search as command keys
+    copy_field(saved_, pat);
+    origin_line_ = curwp->point_line;
+    origin_offset_ = curwp->point_offset;
+    mcclear();
+    for (;;) {
+      int status = pass();
+      if (status != RESTART) {
+        mouse_move_reporting(true);
+        return status;
+      }
+    }
+  }
+
+ private:
+  static constexpr int RESTART = -1;  // characters were taken back: replay from the prompt
+  static constexpr int GO_ON = -2;     // a search key searched on
+
+  void prompt() {
+    col_ = clexec ? 0 : mlprompt("ISearch: ", pat, isterm);
+    len_ = 0;
+    pat[0] = '\0';
+    status_ = TRUE;
+  }
+
+  void back_to_origin() {
+    curwp->point_line = origin_line_;
+    curwp->point_offset = origin_offset_;
+    curwp->update_flags |= WIN_MOVE;
+  }
+
+  // Reads keys until the search ends (its result) or characters are taken back (RESTART).
+  int pass() {
+    prompt();
+    for (;;) {
+      int k = get_char();
+      int c = ectoc(k);
+      if (k == isterm) {
+        setjtable();
+        return TRUE;
+      }
+      if (k == abortc) {
+        back_to_origin();
+        update(FALSE);
+        return FALSE;
+      }
+      if (k == quotec) {
+        k = get_char();
+        c = ectoc(k);
+      } else if (!((k < 256 && k != 0) || c == '\t' || c == '\r')) {
+        int status = command_key(k);
+        if (status == GO_ON) continue;
+        return status;
+      }
+      int status = add_char(c);
+      if (status != TRUE) return status;
+    }
+  }
+
+  // A search key searches on (GO_ON); delete-previous-character
+  // takes the last character back; any other command ends the search and runs after it.
+  int command_key(int k) {
+    CommandFunction fn = bound_command(k);
+    if (fn == forwsearch || fn == forwhunt || fn == fisearch || fn == backsearch || fn == backhunt ||
+        fn == risearch) {
+      dir_ = fn == forwsearch || fn == forwhunt || fn == fisearch ? DIR_FORWARD : DIR_REVERSE;
+      if (len_ == 0) use_previous_pattern();
+      status_ = scanmore(dir_);
+      if (status_ == ABORT) return abort_search();
+      return GO_ON;
+    }
+    if (fn == backdel) {
+      if (iskeycount < 2) return TRUE;
+      iskeycount -= 2;
+      if (iskeycount > 0 && iskeys[iskeycount - 1] == quotec) --iskeycount;
+      iskeys[iskeycount] = 0;
+      back_to_origin();
+      copy_field(pat, saved_);
+      setjtable();
+      dir_ = start_dir_;
+      isreplay = 0;
+      return RESTART;
+    }
+    reeat(k);
+    setjtable();
+    return TRUE;
+  }
+
+  void use_previous_pattern() {
+    copy_field(pat, saved_);
+    len_ = static_cast<int>(std::strlen(pat));
+    movecursor(term.last_row, col_);
+    col_ = echostring(pat, col_, term.ncol);
+    term.op_flush();
+  }
+
+  int abort_search() {
+    back_to_origin();
+    return ABORT;
+  }
+
+  int add_char(int c) {
+    if (len_ >= NPAT - 1) {
+      mlwrite("? Search string too long");
+      copy_field(pat, saved_);
+      setjtable();
+      return FALSE;
+    }
+    pat[len_++] = static_cast<char>(c);
+    pat[len_] = '\0';
+    term.op_set_fore(gfcolor);
+    term.op_set_back(gbcolor);
+    movecursor(term.last_row, col_);
+    col_ += echochar(c);
+    term.op_flush();
+    if (status_ == TRUE) {
+      status_ = checknext(c, dir_);
+      if (status_ == ABORT) return abort_search();
+    } else {
+      term.op_beep();
+    }
+    return TRUE;
+  }
+
+  int dir_;
+  int start_dir_;
+  char saved_[NPAT];
+  Line* origin_line_ = nullptr;
+  int origin_offset_ = 0;
+  int col_ = 0;
+  int len_ = 0;
+  int status_ = TRUE;
+};
+
+int isearch(int dir) {
+  searching = true;
+  int status = ISearch(dir).run();
+  searching = false;
+  return status;
+}
+
+int report(int status) {
+  if (status == TRUE)
+    mlerase();
+  else if (status == FALSE)
+    mlwrite("[search failed]");
+  return status;
+}
+
+}  // namespace
+
+int fisearch(int f, int n) { return report(isearch(DIR_FORWARD)); }
+
+int risearch(int f, int n) {
+  backchar(TRUE, 1);
+  return report(isearch(DIR_REVERSE));
+}
+
+int isearch_paste(const char* text, int len) {
+  if (!searching || len < 0 || iskeycount + 2 * len > MAX_RECORDED) return FALSE;
+  int first = iskeycount;
+  for (int i = 0; i < len; ++i) {
+    record(quotec);
+    record(static_cast<unsigned char>(text[i]));
+  }
+  if (isreplay < 0) isreplay = first;
+  return TRUE;
+}
+
+void reeat(int c) {
+  if (pushedkey != -1) return;
+  pushedkey = c;
+  savedgetc = term.op_getc;
+  term.op_getc = uneat;
+}

@@ -1,0 +1,105 @@
+// Incremental search through the real command loop: growing matches, search keys inside
+// the search, taking characters back by replay, and how the search ends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "commands/isearch.h"
+#include "core/globals.h"
+#include "support/editor_harness.h"
+#include "text/line.h"
+
+namespace {
+
+const std::string ESC = "\x1b";
+const std::string ISEARCH = "\x18s", RISEARCH = "\x18r";
+const std::string CS = "\x13", CR_ = "\x12", CG = "\x07", CQ = "\x11", CF = "\x06", DEL = "\x7f";
+
+struct ISearchCase {
+  const char* name;
+  std::string start;
+  int modes;
+  std::string keys;
+  std::string expected;
+  const char* message;  // null: not checked
+  const char* pattern = nullptr;  // pat afterwards; null: not checked
+};
+void PrintTo(const ISearchCase& c, std::ostream* os) { *os << c.name; }
+
+class ISearching : public ::testing::TestWithParam<ISearchCase> {};
+
+TEST_P(ISearching, MovesThePoint) {
+  const ISearchCase& c = GetParam();
+  EditorHarness ed;
+  EditorHarness::set_text(c.start);
+  curbp->modes |= c.modes;
+  std::snprintf(pat, NPAT, "%s", "ab");  // the previous search's pattern
+  ed.type(c.keys);
+  EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
+  if (c.message != nullptr) {
+    EXPECT_EQ(ed.message(), c.message);
+  }
+  if (c.pattern != nullptr) {
+    EXPECT_STREQ(pat, c.pattern);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ISearching,
+    ::testing::Values(
+        ISearchCase{"GrowsAndJumps", "|xab abc", 0, ISEARCH + "a", "xa|b abc", nullptr},
+        ISearchCase{"ExtendsInPlace", "|xab abc", 0, ISEARCH + "ab", "xab| abc", nullptr},
+        ISearchCase{"JumpsToTheNextWholeMatch", "|xab abc", 0, ISEARCH + "abc", "xab abc|", nullptr, "abc"},
+        ISearchCase{"TerminatorEndsAtTheMatch", "|xab abc", 0, ISEARCH + "ab" + ESC, "xab| abc", "", "ab"},
+        ISearchCase{"SearchKeyFirstTakesThePreviousPattern", "|x ab ab", 0, ISEARCH + CS + CS, "x ab ab|", nullptr},
+        ISearchCase{"ReverseKeySwitchesDirection", "|ab ab ab", 0, ISEARCH + "ab" + CS + CS + CR_, "ab ab |ab", nullptr},
+        ISearchCase{"ReverseSearch", "ab ab ab|", 0, RISEARCH + "ab", "ab ab |ab", nullptr},
+        ISearchCase{"TakingBackReplays", "|ab abc", 0, ISEARCH + "abc" + DEL, "ab| abc", nullptr, "ab"},
+        ISearchCase{"TakingBackReplaysSearchKeys", "|ab ab abc", 0, ISEARCH + "a" + CS + "b" + DEL, "ab a|b abc", nullptr,
+                    "a"},
+        ISearchCase{"TakingBackWithNothingTypedEnds", "a|b", 0, ISEARCH + DEL, "a|b", ""},
+        ISearchCase{"QuotedCharacterIsSearched", "|a\x13z", 0, ISEARCH + CQ + CS, "a\x13|z", nullptr, "\x13"},
+        ISearchCase{"TakingBackAQuotedCharacterDropsBothKeys", "|xa\x13", 0, ISEARCH + "a" + CQ + CS + DEL, "xa|\x13",
+                    nullptr, "a"},
+        ISearchCase{"AbortGoesBack", "a|b ab", 0, ISEARCH + "ab" + CG, "a|b ab", "[search failed]"},
+        ISearchCase{"CommandKeyEndsAndRuns", "|xab abc", 0, ISEARCH + "ab" + CF, "xab |abc", ""},
+        ISearchCase{"FoldsCaseWithoutExact", "|x ABC", 0, ISEARCH + "abc", "x ABC|", nullptr},
+        ISearchCase{"ExactKeepsCase", "|x ABC abc", MODE_EXACT, ISEARCH + "abc", "x ABC abc|", nullptr},
+        ISearchCase{"IgnoresMagic", "|axb a.b", MODE_MAGIC, ISEARCH + "a.b", "axb a.b|", nullptr},
+        ISearchCase{"FailingStaysAtTheLastMatch", "|ab ab", 0, ISEARCH + "abz", "ab| ab", nullptr}));
+
+TEST(ISearch, FailingRingsForEachFurtherCharacter) {
+  EditorHarness ed;
+  EditorHarness::set_text("|ab");
+  ed.type(ISEARCH + "az");
+  int bells = ed.bells();
+  ed.type("q");
+  EXPECT_EQ(ed.bells(), bells + 1);
+  EXPECT_EQ(ed.message(), "ISearch: <META>: azq");
+  ed.type(ESC);
+}
+
+TEST(ISearch, TooLongPatternRestoresThePrevious) {
+  EditorHarness ed;
+  EditorHarness::set_text("|" + std::string(130, 'a'));
+  std::snprintf(pat, NPAT, "%s", "old");
+  ed.type(ISEARCH + std::string(128, 'a'));
+  EXPECT_STREQ(pat, "old");
+  EXPECT_EQ(ed.message(), "[search failed]");
+}
+
+TEST(ISearch, PastedTextIsTakenAsQuotedKeys) {
+  EditorHarness ed;
+  EditorHarness::set_text("|x a\x13" "b");
+  EXPECT_EQ(isearch_paste("ab", 2), FALSE);  // no search runs
+  ed.type(ISEARCH);
+  EXPECT_EQ(isearch_paste("a\x13", 2), TRUE);
+  ed.type("b");
+  EXPECT_EQ(EditorHarness::text_with_point(), "x a\x13" "b|");
+  ed.type(DEL);  // the b goes: the pasted text is replayed
+  EXPECT_STREQ(pat, "a\x13");
+  ed.type(ESC);
+}
+
+}  // namespace

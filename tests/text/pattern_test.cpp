@@ -1,0 +1,139 @@
+// The pattern compiler and matcher alone, on small line rings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/chartab.h"
+#include "text/pattern.h"
+#include "text/pattern_fixture.h"
+
+namespace {
+
+using pattern_test::find;
+using pattern_test::Scan;
+
+struct MatchCase {
+  const char* name;
+  const char* pattern;
+  std::string text;
+  Scan scan;
+  const char* expected;
+};
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int REV = DIR_REVERSE;
+
+class Matching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(Matching, FindsTheFirstMatch) {
+  const MatchCase& c = GetParam();
+  EXPECT_EQ(find(c.pattern, c.text, c.scan), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Matching,
+    ::testing::Values(
+        // literal against MAGIC, and case
+        MatchCase{"MagicDotIsAny", "a.b", "axb a.b", {}, "0+3"},
+        MatchCase{"PlainDotIsADot", "a.b", "axb a.b", {.plain = true}, "4+3"},
+        MatchCase{"FoldedFindsAnyCase", "abc", "xABC aBc abc", {.plain = true}, "1+3"},
+        MatchCase{"ExactFindsOnlyItsCase", "abc", "xABC aBc abc", {.plain = true, .exact = true}, "9+3"},
+        MatchCase{"FoldedClassTakesOtherCase", "[a-c]", "xB", {}, "1+1"},
+        MatchCase{"ExactClassKeepsCase", "[a-c]", "xBb", {.exact = true}, "2+1"},
+        MatchCase{"FoldedNegatedClassRefusesOtherCase", "[^a]", "Ab", {}, "1+1"},
+        MatchCase{"Latin1LettersFold", "\xe9t\xe9", "x\xc9T\xc9", {}, "1+3"},
+        // special characters taken literally where they are not special
+        MatchCase{"CaretNotFirstIsLiteral", "a^b", "xa^b", {}, "1+3"},
+        MatchCase{"DollarNotLastIsLiteral", "a$b", "a$b", {}, "0+3"},
+        MatchCase{"StarFirstIsLiteral", "*a", "x*a", {}, "1+2"},
+        MatchCase{"StarAfterClosureIsLiteral", "a**", "xaa*", {}, "1+3"},
+        MatchCase{"ClosureTakesLastCharacterOnly", "ab*", "xabbbc", {}, "1+4"},
+        MatchCase{"ClosureMayTakeNothing", "ab*", "a", {}, "0+1"},
+        MatchCase{"StarAfterGroupIsLiteral", "\\(ab\\)*", "abab ab*", {}, "5+3 g1=ab"},
+        MatchCase{"Plus", "ab+", "a ab", {}, "2+2"},
+        MatchCase{"Optional", "ab?c", "ac abc", {}, "0+2"},
+        MatchCase{"EscapedDotIsLiteral", "a\\.b", "axb a.b", {}, "4+3"},
+        MatchCase{"FinalBackslashIsItself", "a\\", "a\\", {}, "0+2"},
+        MatchCase{"EmptyMatch", "x*", "abc", {}, "0+0"},
+        // classes
+        MatchCase{"LeadingDashIsMember", "[-a]", "x-", {}, "1+1"},
+        MatchCase{"LeadingDashClassHasA", "[-a]", "xa", {}, "1+1"},
+        MatchCase{"TrailingDashIsMember", "[a-]", "x-", {}, "1+1"},
+        MatchCase{"DownwardRangeIsThreeMembers", "[z-a]", "xm-", {}, "2+1"},
+        MatchCase{"DownwardRangeHasZ", "[z-a]", "mz", {}, "1+1"},
+        MatchCase{"EscapedBracketIsMember", "[\\]]", "x]", {}, "1+1"},
+        MatchCase{"EmptyClass", "[]", "x", {}, "%%No characters in character class"},
+        MatchCase{"EmptyNegatedClass", "[^]", "x", {}, "%%No characters in character class"},
+        MatchCase{"UnendedClass", "[ab", "x", {}, "%%Character class not ended"},
+        MatchCase{"ClassEndedByBackslash", "[ab\\", "x", {}, "%%Character class not ended"},
+        // groups and words
+        MatchCase{"TenthGroup", "\\(\\(\\(\\(\\(\\(\\(\\(\\(\\(a\\)\\)\\)\\)\\)\\)\\)\\)\\)\\)", "a", {}, "Too many groups"},
+        MatchCase{"GroupNotEnded", "\\(a", "a", {}, "Group not ended"},
+        MatchCase{"UnmatchedCloseIsLiteral", "a\\)", "a)", {}, "0+2"},
+        MatchCase{"GroupsRecordTheirText", "\\(a*\\)b\\(c\\)", "xaabc", {}, "1+4 g1=aa g2=c"},
+        MatchCase{"WholeWordOnly", "\\<the\\>", "there bathe the", {}, "12+3"},
+        // line ends and the ends of the buffer
+        MatchCase{"LiteralAcrossLineEnd", "c\rd", "abc\ndef", {.plain = true}, "2+3"},
+        MatchCase{"MagicLiteralAcrossLineEnd", "c\rd.", "abc\ndef", {}, "2+4"},
+        MatchCase{"AnyStopsAtLineEnd", ".*", "ab\ncd", {}, "0+2"},
+        MatchCase{"NegatedClassTakesLineEnd", "b[^x]c", "ab\ncd", {}, "1+3"},
+        MatchCase{"EndOfLine", "c$", "abc\nx", {}, "2+1"},
+        MatchCase{"BeginningOfLine", "^ab", "xab\nab", {}, "4+2"},
+        MatchCase{"EndOfLastLineIsNotTried", "$", "ab", {}, "none"},
+        MatchCase{"EmptyEolBeforeLineEnd", "$", "ab\ncd", {}, "2+0"},
+        MatchCase{"ClosureStopsAtTheEnd", "[^x]*", "ab\ncd", {}, "0+5"},
+        MatchCase{"ClosureStopsAtTheStart", "[^x]*", "ab\ncd", {.direction = REV, .from = -1}, "0+5"},
+        // reverse scans: the match ends at or before the start
+        MatchCase{"ReverseFindsTheLastOne", "ab", "ab ab", {.plain = true, .direction = REV, .from = -1}, "3+2"},
+        MatchCase{"ReverseRepeatedLetters", "aab", "aaab aab", {.plain = true, .direction = REV, .from = 7}, "1+3"},
+        MatchCase{"ForwardRepeatedLetters", "aab", "aaab", {.plain = true}, "1+3"},
+        MatchCase{"ReverseAcrossLineEnd", "c\rd", "abc\ndef\nabc\ndef", {.plain = true, .direction = REV, .from = -1}, "10+3"},
+        MatchCase{"ReverseGroups", "a\\(b*\\)c", "abc abbc", {.direction = REV, .from = -1}, "4+4 g1=bb"},
+        MatchCase{"ReverseMatchEndsBeforeStart", "ab", "abab", {.plain = true, .direction = REV, .from = 3}, "0+2"},
+        MatchCase{"ForwardFromMiddle", "ab", "abab", {.plain = true, .from = 1}, "2+2"},
+        MatchCase{"ReverseFromFirstPositionFindsNothing", "a", "a", {.direction = REV, .from = 0}, "none"}));
+
+TEST(SkipTable, ShiftsFoldCaseAndJumpRepeats) {
+  initchars();
+  JumpTable t;
+  make_delta(t, "abca");
+  EXPECT_EQ(t.last_index, 3);
+  EXPECT_EQ(t.shift['a'], 0);
+  EXPECT_EQ(t.shift['A'], 0);
+  EXPECT_EQ(t.shift['b'], 2);
+  EXPECT_EQ(t.shift['C'], 1);
+  EXPECT_EQ(t.shift['z'], 4);
+  EXPECT_EQ(t.jump, 3 + 3);  // the a at 0 gave the last character a shift of 3
+}
+
+TEST(Compiling, SpecialCharactersMakeThePatternMagical) {
+  CompiledPattern p;
+  const char* error = nullptr;
+  ASSERT_TRUE(compile_pattern("abc", p, &error));
+  EXPECT_FALSE(p.magical);
+  EXPECT_EQ(p.forward[0].kind, PAT_JUMPTABLE);
+  ASSERT_TRUE(compile_pattern("ab*", p, &error));
+  EXPECT_TRUE(p.magical);
+  ASSERT_TRUE(compile_pattern("a\\bc", p, &error));  // an escape is magical
+  EXPECT_TRUE(p.magical);
+  ASSERT_TRUE(compile_pattern("*a", p, &error));  // a literal star is not
+  EXPECT_FALSE(p.magical);
+}
+
+TEST(Scanning, APollThatAsksStopsAPathologicalPattern) {
+  std::string pattern;
+  for (int i = 0; i < 12; ++i) pattern += "a*";
+  pattern += "b";
+  pattern_test::Ring ring(std::string(3000, 'a') + "\n");
+  CompiledPattern p;
+  const char* error = nullptr;
+  ASSERT_TRUE(compile_pattern(pattern.c_str(), p, &error));
+  static int polls;
+  polls = 0;
+  MatchRules rules{ring.header(), false, pattern_test::ascii_word, [] { return ++polls == 3; }};
+  MatchResult m;
+  EXPECT_EQ(scan_pattern(p.forward, DIR_FORWARD, ring.at(0), rules, m), ABORT);
+  EXPECT_EQ(polls, 3);
+}
+
+}  // namespace
