@@ -7,7 +7,10 @@
 
 #include "commands/isearch.h"
 #include "core/globals.h"
+#include "platform/mousemode.h"
+#include "platform/terminal.h"
 #include "support/editor_harness.h"
+#include "support/scoped_fs.h"
 #include "text/line.h"
 
 namespace {
@@ -100,6 +103,43 @@ TEST(ISearch, PastedTextIsTakenAsQuotedKeys) {
   ed.type(DEL);  // the b goes: the pasted text is replayed
   EXPECT_STREQ(pat, "a\x13");
   ed.type(ESC);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ISearchPaste, ExtendsThePatternWithThePastesFirstLine) {
+  EditorHarness ed;
+  EditorHarness::set_text("|one t\\wo two three");
+  ed.type(ISEARCH + "\x1b[200~two\nignored\x1b[201~" + ESC);
+  EXPECT_EQ(EditorHarness::text_with_point(), "one t\\wo two| three") << "pasted characters are quoted";
+  EXPECT_STREQ(pat, "two");
+  ed.type(ISEARCH + "th" + DEL + "\x1b[200~hr\x1b[201~" + ESC);
+  EXPECT_EQ(EditorHarness::text_with_point(), "one t\\wo two thr|ee") << "taking back replays around the paste";
+}
+
+TEST(ISearchMouse, MotionReportsPauseWhileTheSearchRuns) {
+  static std::string sent;
+  sent.clear();
+  EditorHarness ed;
+  EditorHarness::set_text("|abc");
+  auto saved_write = tty_write;
+  tty_write = [](const char* bytes, long count) {
+    sent.append(bytes, static_cast<size_t>(count));
+    return count;
+  };
+  ScopedEnv xterm("TERM", "xterm");
+  mouse_open();
+  sent.clear();
+  ed.type(ISEARCH + "b");
+  std::string during = sent;
+  ed.type(ESC);
+  mouse_close();
+  tty_write = saved_write;
+  EXPECT_NE(during.find("\x1b[?1002l"), std::string::npos) << during;
+  EXPECT_EQ(during.find("\x1b[?1002h"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[?1002h", during.size()), std::string::npos) << "motion reports resume after the search";
 }
 
 }  // namespace
