@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
+#include "keys/keycode.h"
 #include "keys/prompt.h"
 #include "platform/hangup.h"
 #include "platform/subprocess.h"
@@ -24,6 +25,14 @@ const char output_name[] = "command";
 
 // Asks for a command: TRUE with a non-empty one, else FALSE or ABORT.
 int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(prompt, line, NCOMMAND); }
+
+// Reads one key straight from the terminal, all of it: an extended key (^@ among them)
+// is a group of entries, flag byte, mouse position when flagged, character.
+void consume_key() {
+  if (term.op_getc() != 0) return;
+  int rest = term.op_getc() & (KEY_MOUSE >> 8) ? 3 : 1;
+  while (rest-- > 0) term.op_getc();
+}
 
 bool shown_on_screen(const Buffer* bp) {
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
@@ -120,7 +129,7 @@ int spawn(int f, int n) {
   if (clexec) return status;
   mlwrite("[End]");
   term.op_flush();
-  term.op_getc();  // any key: it is consumed, not run
+  consume_key();  // any key: it is consumed, not run
   return status;
 }
 

@@ -75,6 +75,14 @@ TEST_F(Shell, ShellCommandShowsEndAndConsumesTheKey) {
   EXPECT_EQ(execprg(FALSE, 1), TRUE);
 }
 
+TEST_F(Shell, TheKeyAtEndIsConsumedWholeEvenAnExtendedOne) {
+  EditorHarness::set_text("abc|");
+  ed.type("\x18!true\r");
+  ASSERT_EQ(ed.message(), "[End]");
+  ed.type(std::string(1, '\0'));  // ^@ reaches the reader as a group of three
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc|");
+}
+
 TEST_F(Shell, AfterAChildTheWholeScreenIsRedrawn) {
   ed.type("\x18!true\r");
   EXPECT_EQ(ed.message(), "[End]");
