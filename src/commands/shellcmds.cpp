@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -81,6 +82,19 @@ int show_output(const std::string& path) {
   return TRUE;
 }
 
+// Reads the command's output in place of the buffer's text. The lines that narrowing
+// hides were not filtered: they are kept out of the clearing and stay hidden around it.
+int read_output(const std::string& output) {
+  Line* top = std::exchange(curbp->narrow_top, nullptr);
+  Line* bottom = std::exchange(curbp->narrow_bottom, nullptr);
+  int narrowed = curbp->flags & BUF_NARROWED;
+  int status = readin(output.c_str(), FALSE);
+  curbp->narrow_top = top;
+  curbp->narrow_bottom = bottom;
+  curbp->flags |= narrowed;
+  return status;
+}
+
 // Passes the current buffer through the command with the files in dir; the buffer's
 // file name meanwhile is that of the file it is written to.
 int run_filter(const PrivateDir& dir, const char* command) {
@@ -92,7 +106,7 @@ int run_filter(const PrivateDir& dir, const char* command) {
     return FALSE;
   }
   std::string line = std::string(command) + " <" + shell_quote(input) + " >" + shell_quote(output);
-  if (callout(line.c_str()) != TRUE || readin(output.c_str(), FALSE) != TRUE) {
+  if (callout(line.c_str()) != TRUE || read_output(output) != TRUE) {
     mlwrite("[Execution failed]");
     return FALSE;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/regioncmds.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
@@ -158,6 +159,18 @@ TEST_F(Shell, FilterBufferKeepsTheFileNameAndMarksTheBufferChanged) {
   EXPECT_STREQ(curbp->file_name, "fruit.txt");
   EXPECT_TRUE(curbp->flags & BUF_CHANGED);
   EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, FilterOnANarrowedBufferKeepsTheHiddenLines) {
+  EditorHarness::set_text("top\n|pear\napple\nbottom");
+  curwp->mark_line[0] = curwp->point_line->next->next;
+  curwp->mark_offset[0] = 0;
+  ASSERT_EQ(narrow(FALSE, 1), TRUE);
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\npear");
+  ASSERT_EQ(widen(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "top\napple\npear\nbottom");
 }
 
 TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
