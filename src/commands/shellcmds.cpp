@@ -82,9 +82,29 @@ int show_output(const std::string& path) {
   return TRUE;
 }
 
+// The command reads and writes the text itself, not its enciphered form. CRYPT mode is
+// set aside only while its two files are written and read, so that work saved when the
+// terminal dies meanwhile is still enciphered.
+class PlainFiles {
+ public:
+  PlainFiles() : crypt_(curbp->modes & MODE_CRYPT) { curbp->modes &= ~MODE_CRYPT; }
+  ~PlainFiles() { curbp->modes |= crypt_; }
+  PlainFiles(const PlainFiles&) = delete;
+  PlainFiles& operator=(const PlainFiles&) = delete;
+
+ private:
+  int crypt_;
+};
+
+int write_input(const std::string& input) {
+  PlainFiles plain;
+  return writeout(input.c_str(), "w");
+}
+
 // Reads the command's output in place of the buffer's text. The lines that narrowing
 // hides were not filtered: they are kept out of the clearing and stay hidden around it.
 int read_output(const std::string& output) {
+  PlainFiles plain;
   Line* top = std::exchange(curbp->narrow_top, nullptr);
   Line* bottom = std::exchange(curbp->narrow_bottom, nullptr);
   int narrowed = curbp->flags & BUF_NARROWED;
@@ -101,7 +121,7 @@ int run_filter(const PrivateDir& dir, const char* command) {
   std::string input = dir.file("fltinp");
   std::string output = dir.file("fltout");
   copy_field(curbp->file_name, input);
-  if (writeout(input.c_str(), "w") != TRUE) {
+  if (write_input(input) != TRUE) {
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }

@@ -14,6 +14,7 @@
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
+#include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"
 #include "macro/cmdline.h"
@@ -171,6 +172,16 @@ TEST_F(Shell, FilterOnANarrowedBufferKeepsTheHiddenLines) {
   EXPECT_EQ(EditorHarness::buffer_text(), "apple\npear");
   ASSERT_EQ(widen(FALSE, 1), TRUE);
   EXPECT_EQ(EditorHarness::buffer_text(), "top\napple\npear\nbottom");
+}
+
+TEST_F(Shell, FilterOnACryptBufferPassesTheTextItself) {
+  EditorHarness::set_text("pear\napple\nfig");
+  curbp->modes |= MODE_CRYPT;
+  store_key(curbp, "key");
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\nfig\npear");
+  EXPECT_TRUE(curbp->modes & MODE_CRYPT);
 }
 
 TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
