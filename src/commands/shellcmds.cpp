@@ -101,17 +101,20 @@ int write_input(const std::string& input) {
   return writeout(input.c_str(), "w");
 }
 
-// Reads the command's output in place of the buffer's text. The lines that narrowing
-// hides were not filtered: they are kept out of the clearing and stay hidden around it.
+// Reads the command's output in place of the buffer's text. No change is discarded, so
+// none is asked about: the text went to the command. The lines that narrowing hides were
+// not filtered: they are kept out of the clearing and stay hidden around it.
 int read_output(const std::string& output) {
   PlainFiles plain;
+  int changed = curbp->flags & BUF_CHANGED;
+  curbp->flags &= ~BUF_CHANGED;
   Line* top = std::exchange(curbp->narrow_top, nullptr);
   Line* bottom = std::exchange(curbp->narrow_bottom, nullptr);
   int narrowed = curbp->flags & BUF_NARROWED;
   int status = readin(output.c_str(), FALSE);
   curbp->narrow_top = top;
   curbp->narrow_bottom = bottom;
-  curbp->flags |= narrowed;
+  curbp->flags |= narrowed | changed;
   return status;
 }
 

@@ -184,6 +184,14 @@ TEST_F(Shell, FilterOnACryptBufferPassesTheTextItself) {
   EXPECT_TRUE(curbp->modes & MODE_CRYPT);
 }
 
+TEST_F(Shell, FilterOnAChangedBufferAsksNothing) {
+  EditorHarness::set_text("pear\napple");
+  ed.type("x\x18#sort\r");
+  EXPECT_EQ(ed.message(), "");
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\nxpear");
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+}
+
 TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
   EditorHarness::set_text("pear\napple");
   copy_field(curbp->file_name, "fruit.txt");
