@@ -119,12 +119,15 @@ int read_output(const std::string& output) {
 }
 
 // Passes the current buffer through the command with the files in dir; the buffer's
-// file name meanwhile is that of the file it is written to.
-int run_filter(const PrivateDir& dir, const char* command) {
+// file name is that of the file it is written to or read from while that goes on, and
+// its own while the command runs, so that work saved then goes beside the buffer's file.
+int run_filter(const PrivateDir& dir, const char* command, const char* own_name) {
   std::string input = dir.file("fltinp");
   std::string output = dir.file("fltout");
   copy_field(curbp->file_name, input);
-  if (write_input(input) != TRUE) {
+  int written = write_input(input);
+  copy_field(curbp->file_name, own_name);
+  if (written != TRUE) {
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }
@@ -203,7 +206,7 @@ int filter(int f, int n) {
   }
   char saved[NFILEN];
   copy_field(saved, curbp->file_name);
-  status = run_filter(dir, line);
+  status = run_filter(dir, line, saved);
   copy_field(curbp->file_name, saved);
   upmode();
   return status;

@@ -192,6 +192,24 @@ TEST_F(Shell, FilterOnAChangedBufferAsksNothing) {
   EXPECT_TRUE(curbp->flags & BUF_CHANGED);
 }
 
+// The terminal closed while the child runs: the work is saved then and there.
+int run_and_lose_terminal(const char* command) {
+  save_changed_buffers();
+  return run_with_shell(command);
+}
+
+TEST_F(Shell, WorkSavedWhileAFilterRunsGoesBesideTheBuffersFile) {
+  EditorHarness::set_text("b\na");
+  copy_field(curbp->file_name, cwd.path() + "/fruit.txt");
+  curbp->flags |= BUF_CHANGED;
+  child_ops.run = run_and_lose_terminal;
+  answer("sort\r");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slurp(cwd.path() + "/fruit.txt.save"), "b\na\n");
+}
+
 TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
   EditorHarness::set_text("pear\napple");
   copy_field(curbp->file_name, "fruit.txt");
