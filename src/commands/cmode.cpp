@@ -5,6 +5,7 @@
 #include "commands/textentry.h"
 #include "core/globals.h"
 #include "display/display.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/line.h"
 
@@ -145,8 +146,9 @@ int fmatch(int c) {
   if (open == 0) open = '[';
   const Line* limit = curwp->top_line->prev;  // only what the window shows is searched
   backchar(FALSE, 1);
+  // The next key typed ends the pause, however long $tpause makes it.
   if (curwp->point_line != limit && scan_for_fence(backchar, c, open, limit))
-    for (int i = 0; i < term.fence_pause; ++i) update(FALSE);
+    for (int i = 0; i < term.fence_pause && !typahead(); ++i) update(FALSE);
   restore(typed_at);
   return TRUE;
 }

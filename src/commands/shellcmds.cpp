@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/bounded.h"
 #include "core/editor.h"
@@ -10,6 +11,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
+#include "keys/keycode.h"
 #include "keys/prompt.h"
 #include "platform/hangup.h"
 #include "platform/subprocess.h"
@@ -24,6 +26,14 @@ const char output_name[] = "command";
 
 // Asks for a command: TRUE with a non-empty one, else FALSE or ABORT.
 int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(prompt, line, NCOMMAND); }
+
+// Reads one key straight from the terminal, all of it: an extended key (^@ among them)
+// is a group of entries, flag byte, mouse position when flagged, character.
+void consume_key() {
+  if (term.op_getc() != 0) return;
+  int rest = term.op_getc() & (KEY_MOUSE >> 8) ? 3 : 1;
+  while (rest-- > 0) term.op_getc();
+}
 
 bool shown_on_screen(const Buffer* bp) {
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
@@ -72,18 +82,57 @@ int show_output(const std::string& path) {
   return TRUE;
 }
 
+// The command reads and writes the text itself, not its enciphered form. CRYPT mode is
+// set aside only while its two files are written and read, so that work saved when the
+// terminal dies meanwhile is still enciphered.
+class PlainFiles {
+ public:
+  PlainFiles() : crypt_(curbp->modes & MODE_CRYPT) { curbp->modes &= ~MODE_CRYPT; }
+  ~PlainFiles() { curbp->modes |= crypt_; }
+  PlainFiles(const PlainFiles&) = delete;
+  PlainFiles& operator=(const PlainFiles&) = delete;
+
+ private:
+  int crypt_;
+};
+
+int write_input(const std::string& input) {
+  PlainFiles plain;
+  return writeout(input.c_str(), "w");
+}
+
+// Reads the command's output in place of the buffer's text. No change is discarded, so
+// none is asked about: the text went to the command. The lines that narrowing hides were
+// not filtered: they are kept out of the clearing and stay hidden around it.
+int read_output(const std::string& output) {
+  PlainFiles plain;
+  int changed = curbp->flags & BUF_CHANGED;
+  curbp->flags &= ~BUF_CHANGED;
+  Line* top = std::exchange(curbp->narrow_top, nullptr);
+  Line* bottom = std::exchange(curbp->narrow_bottom, nullptr);
+  int narrowed = curbp->flags & BUF_NARROWED;
+  int status = readin(output.c_str(), FALSE);
+  curbp->narrow_top = top;
+  curbp->narrow_bottom = bottom;
+  curbp->flags |= narrowed | changed;
+  return status;
+}
+
 // Passes the current buffer through the command with the files in dir; the buffer's
-// file name meanwhile is that of the file it is written to.
-int run_filter(const PrivateDir& dir, const char* command) {
+// file name is that of the file it is written to or read from while that goes on, and
+// its own while the command runs, so that work saved then goes beside the buffer's file.
+int run_filter(const PrivateDir& dir, const char* command, const char* own_name) {
   std::string input = dir.file("fltinp");
   std::string output = dir.file("fltout");
   copy_field(curbp->file_name, input);
-  if (writeout(input.c_str(), "w") != TRUE) {
+  int written = write_input(input);
+  copy_field(curbp->file_name, own_name);
+  if (written != TRUE) {
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }
   std::string line = std::string(command) + " <" + shell_quote(input) + " >" + shell_quote(output);
-  if (callout(line.c_str()) != TRUE || readin(output.c_str(), FALSE) != TRUE) {
+  if (callout(line.c_str()) != TRUE || read_output(output) != TRUE) {
     mlwrite("[Execution failed]");
     return FALSE;
   }
@@ -120,7 +169,7 @@ int spawn(int f, int n) {
   if (clexec) return status;
   mlwrite("[End]");
   term.op_flush();
-  term.op_getc();  // any key: it is consumed, not run
+  consume_key();  // any key: it is consumed, not run
   return status;
 }
 
@@ -157,7 +206,7 @@ int filter(int f, int n) {
   }
   char saved[NFILEN];
   copy_field(saved, curbp->file_name);
-  status = run_filter(dir, line);
+  status = run_filter(dir, line, saved);
   copy_field(curbp->file_name, saved);
   upmode();
   return status;

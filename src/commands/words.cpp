@@ -71,6 +71,18 @@ void unscroll_sideways() {
   curwp->update_flags |= WIN_MOVE | WIN_HARD | WIN_MODE;
 }
 
+// next-paragraph looks for the end from the first word character after the point, which
+// from the last word of a paragraph is in the next one. From just before the first word
+// of the point's line it finds the end of the paragraph the point is in.
+void before_first_word_of_line() {
+  Line* lp = curwp->point_line;
+  int w = 0;
+  while (w < lp->length() && !isinword(lp->at(w))) ++w;
+  if (w == lp->length()) return;  // a line without words: the next paragraph is filled
+  point_to(lp, w);
+  back();
+}
+
 struct CaseChange {
   int (*wrong)(int);  // the letters to change
   int (*convert)(int);
@@ -237,6 +249,7 @@ int fillpara(int f, int n) {
   }
   Line* point_line = curwp->point_line;
   int point_offset = curwp->point_offset;
+  before_first_word_of_line();
   gotoeop(FALSE, 1);
   Line* end = curwp->point_line->next;
   gotobop(FALSE, 1);

@@ -72,7 +72,11 @@ int readin(const char* fname, int lockfl) {
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
   status = resetkey();
-  if (status != TRUE) return status;
+  if (status != TRUE) {
+    // Without its key nothing of the file was read: saving the buffer over it asks first.
+    if (fexist(curbp->file_name)) curbp->flags |= BUF_TRUNCATED;
+    return status;
+  }
 
   term.op_keypad_off();
   status = ffropen(curbp->file_name);

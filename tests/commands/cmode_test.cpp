@@ -127,6 +127,16 @@ TEST(FenceDisplay, RestsTheCursorOnTheVisibleOpeningFence) {
   term.op_move = terminal_move;
 }
 
+TEST(FenceDisplay, EndsWhenTheNextKeyIsTyped) {
+  EditorHarness ed;
+  EditorHarness::set_text("(ab|");
+  curbp->modes |= MODE_CMODE;
+  term.fence_pause = 2000000000;  // far longer than anyone waits
+  ed.type(")c");
+  EXPECT_EQ(EditorHarness::text_with_point(), "(ab)c|");
+  term.fence_pause = 10;
+}
+
 TEST(FenceDisplay, ShowsNothingForAFenceScrolledOutOfView) {
   EditorHarness ed;
   std::string text = "  (\n";

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/regioncmds.h"
 #include "core/bounded.h"
 #include "core/editor.h"
 #include "core/globals.h"
+#include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"
 #include "macro/cmdline.h"
@@ -73,6 +75,14 @@ TEST_F(Shell, ShellCommandShowsEndAndConsumesTheKey) {
 
   answer("true\r\x18");
   EXPECT_EQ(execprg(FALSE, 1), TRUE);
+}
+
+TEST_F(Shell, TheKeyAtEndIsConsumedWholeEvenAnExtendedOne) {
+  EditorHarness::set_text("abc|");
+  ed.type("\x18!true\r");
+  ASSERT_EQ(ed.message(), "[End]");
+  ed.type(std::string(1, '\0'));  // ^@ reaches the reader as a group of three
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc|");
 }
 
 TEST_F(Shell, AfterAChildTheWholeScreenIsRedrawn) {
@@ -150,6 +160,54 @@ TEST_F(Shell, FilterBufferKeepsTheFileNameAndMarksTheBufferChanged) {
   EXPECT_STREQ(curbp->file_name, "fruit.txt");
   EXPECT_TRUE(curbp->flags & BUF_CHANGED);
   EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, FilterOnANarrowedBufferKeepsTheHiddenLines) {
+  EditorHarness::set_text("top\n|pear\napple\nbottom");
+  curwp->mark_line[0] = curwp->point_line->next->next;
+  curwp->mark_offset[0] = 0;
+  ASSERT_EQ(narrow(FALSE, 1), TRUE);
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\npear");
+  ASSERT_EQ(widen(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "top\napple\npear\nbottom");
+}
+
+TEST_F(Shell, FilterOnACryptBufferPassesTheTextItself) {
+  EditorHarness::set_text("pear\napple\nfig");
+  curbp->modes |= MODE_CRYPT;
+  store_key(curbp, "key");
+  answer("sort\r");
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\nfig\npear");
+  EXPECT_TRUE(curbp->modes & MODE_CRYPT);
+}
+
+TEST_F(Shell, FilterOnAChangedBufferAsksNothing) {
+  EditorHarness::set_text("pear\napple");
+  ed.type("x\x18#sort\r");
+  EXPECT_EQ(ed.message(), "");
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\nxpear");
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+}
+
+// The terminal closed while the child runs: the work is saved then and there.
+int run_and_lose_terminal(const char* command) {
+  save_changed_buffers();
+  return run_with_shell(command);
+}
+
+TEST_F(Shell, WorkSavedWhileAFilterRunsGoesBesideTheBuffersFile) {
+  EditorHarness::set_text("b\na");
+  copy_field(curbp->file_name, cwd.path() + "/fruit.txt");
+  curbp->flags |= BUF_CHANGED;
+  child_ops.run = run_and_lose_terminal;
+  answer("sort\r");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(filter(FALSE, 1), TRUE);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slurp(cwd.path() + "/fruit.txt.save"), "b\na\n");
 }
 
 TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {

@@ -100,6 +100,18 @@ TEST_F(Crypt, TheKeyPromptEchoesNothingAndItsEmptyAnswerCancels) {
   EXPECT_EQ(EditorHarness::buffer_text(), "secret text");
 }
 
+TEST_F(Crypt, AReadWithoutTheKeyIsNotSavedOverTheFileUnasked) {
+  std::string path = temp_file("crypt/a.txt", kEnciphered);
+  crypt_buffer(nullptr);
+  answer("\x07");
+  EXPECT_EQ(readin(path.c_str(), FALSE), ABORT);
+  bind_for_test(KEY_CTLX | KEY_CTRL | 'S', filesave);
+  ed.type("note\x18\x13");
+  EXPECT_EQ(ed.message(), "Truncated file..write it out [y/n]?");
+  ed.type("n");
+  EXPECT_EQ(slurp(path), kEnciphered);
+}
+
 TEST_F(Crypt, SetEncryptionKeyReplacesTheKeyAndLeavesTheModeAlone) {
   crypt_buffer("first");
   std::string path = temp_file("crypt/k.txt", "");
