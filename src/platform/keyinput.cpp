@@ -83,8 +83,11 @@ int tty_bytes_waiting() {
   return n + (ahead_end - ahead_next);
 }
 
+// Idle means nothing is left to do before the next key: a size change still to be taken
+// would redraw after the marker.
 void mark_idle() {
-  if (std::getenv(IDLE_ENV) == nullptr || held_byte >= 0 || byte_source.bytes_waiting() > 0) return;
+  if (std::getenv(IDLE_ENV) == nullptr || held_byte >= 0 || resize_pending() || byte_source.bytes_waiting() > 0)
+    return;
   tty_write(IDLE_MARKER, static_cast<long>(std::strlen(IDLE_MARKER)));
 }
 
