@@ -17,7 +17,7 @@ const char PRODUCT[] = "LoomWriter";
 const char VERSION[] = "4.00";
 
 void put_text(const char* s) {
-  while (*s != '\0') vtputc(static_cast<unsigned char>(*s++));
+  vtputs(s);
 }
 
 void put_number(long value) {

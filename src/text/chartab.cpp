@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/status.h"
+#include "text/charset.h"
 
 unsigned char lowcase[256];
 unsigned char upcase[256];
@@ -15,6 +16,8 @@ void initchars() {
     upcase[lower ^ 0x20] = static_cast<unsigned char>(lower);
   };
   for (int c = 'a'; c <= 'z'; ++c) pair(c);
+  // Under UTF-8 a high byte is part of a character, never a letter of its own.
+  if (utf8_text()) return;
   for (int c = 0xE0; c <= 0xFD; ++c) pair(c);
 }
 
