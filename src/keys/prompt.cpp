@@ -1,7 +1,9 @@
 // Prompts on the message line, keyboard side: yes-or-no questions and lines of text.
 #include "keys/prompt.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "core/editor.h"
 #include "core/globals.h"
@@ -10,6 +12,7 @@
 #include "keys/keycode.h"
 #include "macro/cmdline.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -24,7 +27,66 @@ void echo_put(int c) {
 int visible_width(int c) {
   if (c == '\r') return 4;
   if (c < 0x20 || c == 0x7F) return 2;
+  if (c >= 0x80 && utf8_text()) return 4;  // a stray byte's "\xNN"
   return 1;
+}
+
+// Under UTF-8 the bytes of a character come one call at a time: they wait here until
+// the character is whole, so that what reaches the terminal is a whole character.
+struct PendingSequence {
+  char bytes[MAX_SEQUENCE];
+  int len = 0;
+  int want = 0;
+} pending;
+
+int sequence_length(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// Echoes a character of s[0..len) starting at 0 by the display rules; returns its width.
+int echo_shape(const char* s, int len) {
+  CharShape shape = char_shape(s, len, 0, false);
+  if (shape.form == FORM_GLYPH) {
+    if (ttcol + shape.width < term.ncol)
+      for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(s[i]));
+    ttcol += shape.width;
+    return shape.width;
+  }
+  std::string text = escaped_form(shape);
+  for (char c : text) echo_put(c);
+  return static_cast<int>(text.size());
+}
+
+// The waiting bytes, each shown as a stray byte.
+int flush_pending() {
+  int width = 0;
+  for (int i = 0; i < pending.len; ++i) width += echo_shape(pending.bytes + i, 1);
+  pending.len = 0;
+  return width;
+}
+
+int echo_utf8_byte(int c) {
+  if ((c & 0xC0) == 0x80 && pending.len > 0) {
+    pending.bytes[pending.len++] = static_cast<char>(c);
+    if (pending.len < pending.want) return 0;
+    int len = pending.len;
+    pending.len = 0;
+    if (utf8_decode(pending.bytes, len).len == len) return echo_shape(pending.bytes, len);
+    pending.len = len;
+    return flush_pending();
+  }
+  int width = flush_pending();
+  if (c < 0x80) return width + echochar(c);
+  pending.want = sequence_length(c);
+  if (pending.want == 1) {
+    char b = static_cast<char>(c);
+    return width + echo_shape(&b, 1);
+  }
+  pending.bytes[pending.len++] = static_cast<char>(c);
+  return width;
 }
 
 // Blanks the last `width` echoed columns and leaves the cursor where they began.
@@ -35,8 +97,21 @@ void unecho(int width) {
   movecursor(term.last_row, col);
 }
 
-void unecho_char(int c) {
-  if (disinp) unecho(visible_width(c));
+// Takes the last character off the answer and off the message line.
+void unecho_last(char* buf, int& len) {
+  if (pending.len > 0) {  // a character not yet shown
+    len -= std::min(len, pending.len);
+    pending.len = 0;
+    return;
+  }
+  int start = prev_char(buf, len, len);
+  int width = 0;
+  if (utf8_text() && len - start > 1)
+    width = text_column(buf + start, len - start, len - start, 0, false);
+  else
+    width = visible_width(static_cast<unsigned char>(buf[start]));
+  len = start;
+  if (disinp) unecho(width);
 }
 
 // Stores c when there is room (size - 1 characters at most), echoing it.
@@ -50,6 +125,12 @@ void add_char(char* buf, int& len, int nbuf, int c) {
 
 int echochar(int c) {
   c &= 0xFF;
+  if (utf8_text() && (c >= 0x80 || pending.len > 0)) {
+    int width = echo_utf8_byte(c);
+    term.op_flush();
+    return width;
+  }
+  if (c >= 0x80 && c < 0xA0) c = '?';  // a C1 control is never sent raw
   int width = visible_width(c);
   if (c == '\r') {
     for (char ch : {'<', 'N', 'L', '>'}) echo_put(ch);
@@ -115,7 +196,7 @@ int getstring(char* buf, int nbuf, int eolchar) {
       }
       if (special) continue;
       if (c == 0x7F || c == 0x08) {
-        if (len > 0) unecho_char(static_cast<unsigned char>(buf[--len]));
+        if (len > 0) unecho_last(buf, len);
         buf[len] = '\0';
         term.op_flush();
         continue;
@@ -126,7 +207,7 @@ int getstring(char* buf, int nbuf, int eolchar) {
         return TRUE;
       }
       if (c == 0x15) {  // ^U
-        while (len > 0) unecho_char(static_cast<unsigned char>(buf[--len]));
+        while (len > 0) unecho_last(buf, len);
         buf[0] = '\0';
         term.op_flush();
         continue;
