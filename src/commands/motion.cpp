@@ -68,6 +68,24 @@ bool mark_number(int f, int n, int& m) {
 
 }  // namespace
 
+long char_bytes_forward(const Line* lp, int offset, long n) {
+  if (!utf8_text()) return n;
+  long bytes = 0;
+  for (; n > 0; --n) {
+    if (offset == lp->length()) {
+      if (lp == curbp->header) break;
+      lp = lp->next;
+      offset = 0;
+      ++bytes;
+    } else {
+      int next = next_char(lp->text(), lp->length(), offset);
+      bytes += next - offset;
+      offset = next;
+    }
+  }
+  return bytes + n;
+}
+
 int char_width(int c, int col) {
   char b = static_cast<char>(c);
   return column_after(char_shape(&b, 1, 0, disphigh), col, tabsize);

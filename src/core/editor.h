@@ -9,6 +9,10 @@ int execute(int c, int f, int n);
 int tgetc();
 int get_key();
 int getcmd();
+// Under UTF-8 the bytes of the character that `lead` (a key just read) begins: the
+// continuation bytes already waiting are taken, and a byte that does not continue it is
+// left for the next key. Returns the length stored in out (MAX_SEQUENCE bytes of room).
+int read_character(int lead, char* out);
 int progexit(int status);
 
 // Commands of the editor core.

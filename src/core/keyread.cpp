@@ -3,7 +3,9 @@
 #include "core/globals.h"
 #include "display/display.h"
 #include "keys/bindings.h"
+#include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 
 int tgetc() {
@@ -52,6 +54,29 @@ int get_key() {
   return c;
 }
 
+namespace {
+
+// The byte the next tgetc would return, without taking it; -1 when none is waiting.
+int waiting_byte() {
+  if (kbdmode == KBD_PLAY) return kbdptr < kbdend ? *kbdptr : -1;
+  if (cpending) return charpending;
+  return queued_byte();
+}
+
+}  // namespace
+
+int read_character(int lead, char* out) {
+  out[0] = static_cast<char>(lead);
+  if (!utf8_text()) return 1;
+  int len = 1;
+  for (int want = utf8_sequence_length(lead & 0xFF); len < want; ++len) {
+    int b = waiting_byte();
+    if (b < 0 || (b & 0xC0) != 0x80) break;
+    out[len] = static_cast<char>(tgetc());
+  }
+  return len;
+}
+
 // A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it.
 int getcmd() {
   int c = get_key();
@@ -59,6 +84,10 @@ int getcmd() {
   if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
     int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
     int k = get_key();
+    if (utf8_text() && k >= 0x80 && k < 0x100) {
+      char rest[MAX_SEQUENCE];
+      read_character(k, rest);  // a prefixed character beyond ASCII is never bound: all of it goes
+    }
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
   return c;

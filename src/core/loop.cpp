@@ -11,6 +11,7 @@
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/undo.h"
 
 namespace {
@@ -128,8 +129,9 @@ int editloop() {
 
 namespace {
 
-// Typing over the text in OVER or REP mode; returns the status of the last insertion.
-int overwrite(int c, int& n) {
+// Typing over the text in OVER or REP mode, a character (its bytes) over a character;
+// returns the status of the last insertion.
+int overwrite(const char* bytes, int len, int& n) {
   int status = TRUE;
   while (curwp->point_offset < curwp->point_line->length() && n > 0) {
     int under = curwp->point_line->at(curwp->point_offset);
@@ -137,9 +139,9 @@ int overwrite(int c, int& n) {
                    (getccol(FALSE) % tabsize) + 1 == tabsize;
     if (replace) {
       undo_insert(UNDO_CPOS, 0, 0);
-      ldelete(1, FALSE);
+      ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, 1), FALSE);
     }
-    status = linsert(1, c);
+    status = linsert_char(1, bytes, len);
     --n;
     if (status != TRUE) break;
   }
@@ -166,14 +168,16 @@ int self_insert(int c, int n) {
     lastflag = 0;
     return FALSE;
   }
+  char bytes[MAX_SEQUENCE];
+  int len = read_character(c, bytes);  // a count of none still takes the whole character
   if (n <= 0) {
     lastflag = 0;
     return n < 0 ? FALSE : TRUE;
   }
   thisflag = 0;
   int status = TRUE;
-  if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
-  if (n > 0 && status == TRUE) status = linsert(n, c);
+  if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(bytes, len, n);
+  if (n > 0 && status == TRUE) status = linsert_char(n, bytes, len);
   autosave();
   lastflag = thisflag;
   return status;

@@ -39,13 +39,6 @@ struct PendingSequence {
   int want = 0;
 } pending;
 
-int sequence_length(int lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 // Echoes a character of s[0..len) starting at 0 by the display rules; returns its width.
 int echo_shape(const char* s, int len) {
   CharShape shape = char_shape(s, len, 0, false);
@@ -80,7 +73,7 @@ int echo_utf8_byte(int c) {
   }
   int width = flush_pending();
   if (c < 0x80) return width + echochar(c);
-  pending.want = sequence_length(c);
+  pending.want = utf8_sequence_length(c);
   if (pending.want == 1) {
     char b = static_cast<char>(c);
     return width + echo_shape(&b, 1);

@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "display/message.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -119,9 +120,30 @@ int grabnowait() {
   return b < 0 ? 255 : b;
 }
 
+namespace {
+
+// Under UTF-8 the rest of a character comes with its first byte (within the time a key
+// sequence has), so that its reader finds the character whole in the queue.
+void queue_rest_of_character(int lead) {
+  for (int left = utf8_sequence_length(lead) - 1; left > 0; --left) {
+    int b = grab_timed();
+    if (b < 0) return;
+    qin(b);
+    if ((b & 0xC0) != 0x80) return;
+  }
+}
+
+}  // namespace
+
+int queued_byte() { return qwrite > qread ? key_queue[qread] : -1; }
+
 void cook() {
   int b = grabwait();
   qin(b);
+  if (utf8_text() && b >= 0x80 && !seq_start[b]) {
+    queue_rest_of_character(b);
+    return;
+  }
   if (!seq_start[b]) {
     // NUL is the extended group of control-space.
     if (b == 0) {

@@ -17,6 +17,7 @@ struct SeqNode {
 
 int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
+int queued_byte();  // the next byte of the queue without taking it; -1 when empty
 int grabwait();
 int grabnowait();
 void qin(int entry);

@@ -147,6 +147,13 @@ int utf8_encode(int code, char* out) {
   return 4;
 }
 
+int utf8_sequence_length(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
 CharShape char_shape(const char* s, int len, int pos, bool disphigh) {
   int c = byte(s, pos);
   if (c == '\t') return {FORM_TAB, 1, c, 0};

@@ -24,6 +24,7 @@ struct Decoded {
 // U+10FFFF are not valid, and then only the first byte is taken.
 Decoded utf8_decode(const char* s, int avail);
 int utf8_encode(int code, char* out);  // MAX_SEQUENCE bytes of room; returns the length
+int utf8_sequence_length(int lead);    // bytes a sequence with this first byte has; 1 if none
 
 // How a character is drawn.
 enum CharForm {

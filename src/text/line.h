@@ -95,11 +95,17 @@ void lchange(int flag);
 int linsert(int n, int c);
 int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
+int linsert_char(int n, const char* bytes, int len);  // n copies of one character's bytes
 int lnewline();
 int lowrite(int c);
+int lowrite_char(const char* bytes, int len);  // one character over the one at the point
 int lover(const char* s);
 int ldelete(long n, int kflag);
 int ldelnewline();
+// Changes the case of the character at offset of lp (change_case_text), one REPC record
+// for each byte changed so that undo puts back exactly those; moves the point there.
+// Returns the offset after what it looked at (a code point, or one byte).
+int change_case_at(Line* lp, int offset, bool upper);
 char* getctext(char* dest);  // dest of 128 bytes
 int putctext(const char* s);
 int addline(Buffer* bp, const char* s);
