@@ -23,6 +23,7 @@
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 #include "text/region.h"
 #include "text/undo.h"
@@ -85,14 +86,18 @@ const char* time_text() {
 
 int curchar_value() {
   Line* lp = curwp->point_line;
-  return curwp->point_offset >= lp->length() ? '\r' : lp->at(curwp->point_offset);
+  return curwp->point_offset >= lp->length() ? '\r' : code_at(lp->text(), lp->length(), curwp->point_offset);
 }
 
 // The character at the point is replaced; 13 makes a line break. The point stays on the
 // new character.
 int set_curchar(int c) {
-  ldelete(1, FALSE);  // at the end of the buffer there is nothing to delete
-  int status = (c & 0xFF) == '\r' ? lnewline() : linsert(1, c & 0xFF);
+  // At the end of the buffer there is nothing to delete.
+  ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, 1), FALSE);
+  char bytes[MAX_SEQUENCE];
+  bool code_point = utf8_text() && c >= 0x80 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  int len = code_point ? utf8_encode(c, bytes) : (bytes[0] = static_cast<char>(c & 0xFF), 1);
+  int status = !code_point && (c & 0xFF) == '\r' ? lnewline() : linsert_char(1, bytes, len);
   if (status == TRUE) backchar(FALSE, 1);
   return status;
 }

@@ -231,6 +231,13 @@ int prev_char(const char* s, int len, int pos) {
   return base < start && attaches_marks(s, len, base) ? base : start;
 }
 
+int char_count(const char* s, int len) {
+  if (!utf8_mode) return len;
+  int n = 0;
+  for (int pos = 0; pos < len; pos = next_char(s, len, pos)) ++n;
+  return n;
+}
+
 int code_at(const char* s, int len, int pos) {
   int c = byte(s, pos);
   if (c < 0x80 || !utf8_mode) return c;

@@ -67,6 +67,8 @@ std::string escaped_form(const CharShape& shape);
 int next_char(const char* s, int len, int pos);
 int prev_char(const char* s, int len, int pos);
 
+int char_count(const char* s, int len);  // characters in s[0..len)
+
 // The code point of the character at pos (its first code point; the byte under a
 // non-UTF-8 locale or for a stray byte).
 int code_at(const char* s, int len, int pos);
