@@ -94,7 +94,7 @@ void charset_from_locale() {
 }
 
 void set_utf8_text(bool on) {
-  if (on && !codeset_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (on != codeset_is_utf8()) std::setlocale(LC_CTYPE, on ? "C.UTF-8" : "C");
   utf8_mode = on && codeset_is_utf8();
 }
 
