@@ -247,7 +247,7 @@ int twiddle(int f, int n) {
     undo_insert(UNDO_REPC, 1, lp->at(i));
     lp->put(i, static_cast<unsigned char>(swapped[i - first]));
   }
-  curwp->point_offset = o;
+  curwp->point_offset = o == end ? o : first + (end - mid);  // between the two, as it was
   lchange(WIN_EDIT);
   return TRUE;
 }

@@ -111,6 +111,10 @@ int editloop() {
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
       c |= prefix;
+      if (utf8_text() && (c & 0xFF) >= 0x80) {
+        char rest[MAX_SEQUENCE];
+        read_character(c & 0xFF, rest);  // a prefixed character beyond ASCII is never bound: all of it goes
+      }
       f = predef;
       n = prenum;
       prefix = 0;

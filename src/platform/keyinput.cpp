@@ -155,7 +155,10 @@ void cook() {
   SeqNode* level = &seq_nodes[0];
   for (;;) {
     SeqNode* node = find_on_level(level, static_cast<unsigned char>(b));
-    if (node == nullptr) return;
+    if (node == nullptr) {
+      if (utf8_text() && b >= 0x80) queue_rest_of_character(b);
+      return;
+    }
     if (node->child == nullptr) {
       qrep(node->code);
       return;
