@@ -116,7 +116,11 @@ void fake_put_utf8(int c) {
   std::string glyph = d.len == static_cast<int>(seq.size()) ? seq : "\xEF\xBF\xBD";
   seq.clear();
   if (width == 0) {
-    if (fake->col > 0) fake->grid[fake->row][fake->col - 1].glyph += glyph;
+    if (fake->col > 0) {
+      Cell& base = fake->grid[fake->row][fake->col - 1];
+      if (base.glyph.empty()) base.glyph = std::string(1, base.ch);
+      base.glyph += glyph;
+    }
     return;
   }
   cell_at_cursor() = Cell{'?', glyph, fake->reverse, fake->fore, fake->back};
