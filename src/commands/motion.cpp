@@ -114,11 +114,20 @@ int setccol(int pos) {
 int getlinenum(Buffer* bp, Line* sline) { return line_number(bp, sline); }
 
 int inword() {
-  if (curwp->point_offset >= curwp->point_line->length()) return FALSE;
-  return isinword(curwp->point_line->at(curwp->point_offset));
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  if (o >= lp->length()) return FALSE;
+  if (utf8_text() && lp->at(o) >= 0x80) {
+    Decoded d = utf8_decode(lp->text() + o, lp->length() - o);
+    return d.code != NOT_VALID ? isinword(d.code) : FALSE;  // a stray byte is in no word
+  }
+  return isinword(lp->at(o));
 }
 
 int isinword(int c) {
+  // Under UTF-8 a character beyond ASCII is in a word when it is a letter or a digit of
+  // any script; the word list holds bytes.
+  if (utf8_text() && c >= 0x80) return utf8_letter_or_digit(c) ? TRUE : FALSE;
   c &= 0xFF;
   if (wlflag) return wordlist[c] != 0 ? TRUE : FALSE;
   return (is_letter(c) || (c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;

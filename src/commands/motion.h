@@ -35,4 +35,4 @@ int findcol(Line* lp, int pos);
 int setccol(int pos);
 int getlinenum(Buffer* bp, Line* sline);
 int inword();
-int isinword(int c);
+int isinword(int c);  // c a byte, or under UTF-8 the code point of a valid sequence

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "commands/modes.h"
 #include "core/bounded.h"
 #include "display/message.h"
 #include "macro/eval.h"
@@ -162,6 +163,25 @@ TEST(ByteLocaleC1, WithDisphighTheCaretFormShowsIt) {
   redraw(ed);
   EXPECT_EQ(trimmed(ed.row(0)), "a^!^[b");
   EXPECT_EQ(ed.cursor_col(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A prompt echoes whole characters and takes them back whole.
+TEST(Utf8Prompts, EchoAndRubOutWholeCharacters) {
+  EditorHarness ed(utf8_terminal(80));
+  bind(TEST_CODE, writemsg);
+  ed.type(TEST_KEY);
+  ed.type(E_ACUTE + HAN + "\x80");
+  EXPECT_EQ(ed.message(), "Message to write: " + E_ACUTE + HAN + "\\x80");
+  EXPECT_EQ(ed.cursor_col(), 25);
+  ed.type("\x7f\x7f");
+  EXPECT_EQ(ed.message(), "Message to write: " + E_ACUTE);
+  EXPECT_EQ(ed.cursor_col(), 19);
+  ed.type("\r");
+  EXPECT_EQ(ed.message(), E_ACUTE);
 }
 
 }  // namespace
