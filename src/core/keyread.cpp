@@ -77,6 +77,12 @@ int read_character(int lead, char* out) {
   return len;
 }
 
+void drop_prefixed_character(int c) {
+  if (!utf8_text() || c < 0x80 || c > 0xFF) return;  // not a plain byte beyond ASCII
+  char rest[MAX_SEQUENCE];
+  read_character(c, rest);
+}
+
 // A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it.
 int getcmd() {
   int c = get_key();
@@ -84,10 +90,7 @@ int getcmd() {
   if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
     int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
     int k = get_key();
-    if (utf8_text() && k >= 0x80 && k < 0x100) {
-      char rest[MAX_SEQUENCE];
-      read_character(k, rest);  // a prefixed character beyond ASCII is never bound: all of it goes
-    }
+    drop_prefixed_character(k);
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
   return c;

@@ -110,11 +110,8 @@ int editloop() {
     int n = 1;
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
+      drop_prefixed_character(c);
       c |= prefix;
-      if (utf8_text() && (c & 0xFF) >= 0x80) {
-        char rest[MAX_SEQUENCE];
-        read_character(c & 0xFF, rest);  // a prefixed character beyond ASCII is never bound: all of it goes
-      }
       f = predef;
       n = prenum;
       prefix = 0;

@@ -70,47 +70,18 @@ void show(int c) {
   ++ttcol;
 }
 
-void show_text(const std::string& text) {
-  for (char c : text) show(static_cast<unsigned char>(c));
-}
-
 // A character of the message by the display rules of the rows, so that no text of a file
 // or a name can drive the terminal. Backspace, tab and newline keep their own meaning.
 void show_char(const CharShape& shape, const char* bytes) {
   int c = shape.code;
-  switch (shape.form) {
-    case FORM_PLAIN:
-    case FORM_GLYPH:
-      if (shape.len == 1) {
-        show(c);
-      } else {
-        if (ttcol + shape.width < term.ncol)
-          for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
-        ttcol += shape.width;
-      }
-      break;
-    case FORM_TAB: show(c); break;
-    case FORM_CARET:
-      if (c == '\b' || c == '\n') {
-        show(c);
-        break;
-      }
-      show('^');
-      show(c ^ 0x40);
-      break;
-    case FORM_HIGH:
-      show('^');
-      show('!');
-      if ((c & 0x7F) < 0x20 || (c & 0x7F) == 0x7F) {
-        show('^');
-        show((c & 0x7F) ^ 0x40);
-      } else {
-        show(c & 0x7F);
-      }
-      break;
-    case FORM_STAND_IN: show('?'); break;
-    case FORM_CODEPOINT:
-    case FORM_BAD_BYTE: show_text(escaped_form(shape)); break;
+  if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1)) {
+    if (ttcol + shape.width < term.ncol)
+      for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
+    ttcol += shape.width;
+  } else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB || c == '\b' || c == '\n') {
+    show(c);
+  } else {
+    for (char v : visible_form(shape)) show(static_cast<unsigned char>(v));
   }
 }
 
@@ -124,6 +95,12 @@ void put_text(const char* s, int len) {
 }
 
 }  // namespace
+
+int mlshow_char(const char* s, int len) {
+  int before = ttcol;
+  show_char(char_shape(s, len, 0, disphigh), s);
+  return ttcol - before;
+}
 
 void mlout(int c) {
   char b = static_cast<char>(c);

@@ -112,35 +112,12 @@ void put_glyph(std::string_view bytes, int width) {
 // Renders the character at pos of s[0..len) and returns the offset after it.
 int put_char(const char* s, int len, int pos) {
   CharShape shape = char_shape(s, len, pos, disphigh);
-  switch (shape.form) {
-    case FORM_GLYPH:
-      put_glyph(std::string_view(s + pos, shape.len), shape.width);
-      break;
-    case FORM_PLAIN:
-      if (shape.len == 1)
-        vtputc(static_cast<unsigned char>(s[pos]));
-      else
-        put_glyph(std::string_view(s + pos, shape.len), shape.width);
-      break;
-    case FORM_HIGH:
-      vtputc('^');
-      vtputc('!');
-      // A tab with the high bit is shown in caret form, whatever the tab stops.
-      if ((shape.code & 0x7F) == '\t') {
-        vtputc('^');
-        vtputc('I');
-      } else {
-        vtputc(shape.code & 0x7F);
-      }
-      break;
-    case FORM_CODEPOINT:
-    case FORM_BAD_BYTE:
-      for (char c : escaped_form(shape)) vtputc(c);
-      break;
-    default:
-      vtputc(static_cast<unsigned char>(s[pos]));
-      break;
-  }
+  if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1))
+    put_glyph(std::string_view(s + pos, shape.len), shape.width);
+  else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB)
+    vtputc(static_cast<unsigned char>(s[pos]));
+  else
+    for (char c : visible_form(shape)) vtputc(c);
   return pos + shape.len;
 }
 

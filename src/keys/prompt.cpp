@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <string>
 
 #include "core/editor.h"
 #include "core/globals.h"
@@ -39,24 +38,10 @@ struct PendingSequence {
   int want = 0;
 } pending;
 
-// Echoes a character of s[0..len) starting at 0 by the display rules; returns its width.
-int echo_shape(const char* s, int len) {
-  CharShape shape = char_shape(s, len, 0, false);
-  if (shape.form == FORM_GLYPH) {
-    if (ttcol + shape.width < term.ncol)
-      for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(s[i]));
-    ttcol += shape.width;
-    return shape.width;
-  }
-  std::string text = escaped_form(shape);
-  for (char c : text) echo_put(c);
-  return static_cast<int>(text.size());
-}
-
 // The waiting bytes, each shown as a stray byte.
 int flush_pending() {
   int width = 0;
-  for (int i = 0; i < pending.len; ++i) width += echo_shape(pending.bytes + i, 1);
+  for (int i = 0; i < pending.len; ++i) width += mlshow_char(pending.bytes + i, 1);
   pending.len = 0;
   return width;
 }
@@ -67,7 +52,7 @@ int echo_utf8_byte(int c) {
     if (pending.len < pending.want) return 0;
     int len = pending.len;
     pending.len = 0;
-    if (utf8_decode(pending.bytes, len).len == len) return echo_shape(pending.bytes, len);
+    if (utf8_decode(pending.bytes, len).len == len) return mlshow_char(pending.bytes, len);
     pending.len = len;
     return flush_pending();
   }
@@ -76,7 +61,7 @@ int echo_utf8_byte(int c) {
   pending.want = utf8_sequence_length(c);
   if (pending.want == 1) {
     char b = static_cast<char>(c);
-    return width + echo_shape(&b, 1);
+    return width + mlshow_char(&b, 1);
   }
   pending.bytes[pending.len++] = static_cast<char>(c);
   return width;

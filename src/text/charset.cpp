@@ -196,9 +196,20 @@ int offset_of_column(const char* s, int len, int goal, int tabsize, bool disphig
   return len;
 }
 
-std::string escaped_form(const CharShape& shape) {
+std::string visible_form(const CharShape& shape) {
   static const char digits[] = "0123456789ABCDEF";
+  auto caret = [](int c) {
+    return is_control(c) ? std::string{'^', static_cast<char>(c ^ 0x40)} : std::string(1, static_cast<char>(c));
+  };
   std::string text;
+  switch (shape.form) {
+    case FORM_CARET: return caret(shape.code);
+    case FORM_HIGH: return "^!" + caret(shape.code & 0x7F);
+    case FORM_STAND_IN: return "?";
+    case FORM_CODEPOINT:
+    case FORM_BAD_BYTE: break;
+    default: return std::string(1, static_cast<char>(shape.code));
+  }
   if (shape.form == FORM_BAD_BYTE) {
     text = "\\x";
     text += digits[(shape.code >> 4) & 0xF];

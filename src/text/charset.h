@@ -58,8 +58,9 @@ int text_column(const char* s, int len, int pos, int tabsize, bool disphigh);
 // The offset of the first character whose end passes column goal (len when none does).
 int offset_of_column(const char* s, int len, int goal, int tabsize, bool disphigh);
 
-// The escaped text of a FORM_CODEPOINT or FORM_BAD_BYTE character ("<U+202E>", "\x9B").
-std::string escaped_form(const CharShape& shape);
+// The printable ASCII text a character not drawn by its own bytes shows as: "^[",
+// "^!A", "?", "<U+202E>", "\x9B" (a plain byte is itself; a tab is the caller's).
+std::string visible_form(const CharShape& shape);
 
 // Character boundaries, for the matcher, the word and mouse rules and the commands:
 // the offset after the character at pos, and the start of the one that ends at pos.

@@ -107,7 +107,7 @@ TEST_F(Utf8, ShapesAndWidthsOfCharacters) {
     EXPECT_EQ(shape.len, c.len) << s;
     EXPECT_EQ(shape.width, c.width) << s;
     if (c.escaped[0] != '\0') {
-      EXPECT_EQ(escaped_form(shape), c.escaped) << s;
+      EXPECT_EQ(visible_form(shape), c.escaped) << s;
     }
   }
 }
