@@ -203,7 +203,7 @@ int quote(int f, int n) {
   if (in_view_mode()) return rdonly();
   int c = get_key();
   char bytes[MAX_SEQUENCE];
-  int len = c & (KEY_MOUSE | KEY_FUNC) ? 0 : read_character(ectoc(c), bytes);  // the whole character
+  int len = (c & (KEY_MOUSE | KEY_FUNC)) != 0 ? 0 : read_character(ectoc(c), bytes);  // the whole character
   if (n < 0) return FALSE;
   if (n == 0) return TRUE;
   if (c & (KEY_MOUSE | KEY_FUNC)) {

@@ -1,11 +1,11 @@
 // The built-in functions of the macro language, the string and number routines beneath
 // them, the random generator, and the function listing.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "commands/motion.h"
 #include "core/bounded.h"
@@ -94,9 +94,10 @@ char result[NVALUE];  // the result of the last call
 // The string functions count characters: one a byte, or under UTF-8 one a character.
 // Byte offset of the character `count` characters into s; a count of 0 or less stays.
 int char_offset(const char* s, int len, int count) {
+  if (count <= 0) return count;
   int pos = 0;
   for (; count > 0 && pos < len; --count) pos = next_char(s, len, pos);
-  return count > 0 || pos > 0 ? pos : count;
+  return pos;
 }
 
 // &reverse: the characters in the other order, each keeping its own bytes.
@@ -112,15 +113,9 @@ char* reverse_chars(char* s, int len) {
   return s;
 }
 
-// &chr: under UTF-8 a code point's sequence, else (and for what no sequence holds) a byte.
+// &chr: a code point's character (code_bytes).
 const char* put_code(int code) {
-  bool encodable = code >= 0x80 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  int len = 1;
-  if (utf8_text() && encodable)
-    len = utf8_encode(code, result);
-  else
-    result[0] = static_cast<char>(code);
-  result[len] = '\0';
+  result[code_bytes(code, result)] = '\0';
   return result;
 }
 

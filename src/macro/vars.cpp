@@ -95,9 +95,8 @@ int set_curchar(int c) {
   // At the end of the buffer there is nothing to delete.
   ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, 1), FALSE);
   char bytes[MAX_SEQUENCE];
-  bool code_point = utf8_text() && c >= 0x80 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  int len = code_point ? utf8_encode(c, bytes) : (bytes[0] = static_cast<char>(c & 0xFF), 1);
-  int status = !code_point && (c & 0xFF) == '\r' ? lnewline() : linsert_char(1, bytes, len);
+  int len = code_bytes(c, bytes);
+  int status = len == 1 && bytes[0] == '\r' ? lnewline() : linsert_char(1, bytes, len);
   if (status == TRUE) backchar(FALSE, 1);
   return status;
 }

@@ -147,6 +147,13 @@ int utf8_encode(int code, char* out) {
   return 4;
 }
 
+int code_bytes(int code, char* out) {
+  bool scalar = code >= 0x80 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  if (utf8_mode && scalar) return utf8_encode(code, out);
+  out[0] = static_cast<char>(code);
+  return 1;
+}
+
 int utf8_sequence_length(int lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;

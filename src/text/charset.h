@@ -25,6 +25,9 @@ struct Decoded {
 Decoded utf8_decode(const char* s, int avail);
 int utf8_encode(int code, char* out);  // MAX_SEQUENCE bytes of room; returns the length
 int utf8_sequence_length(int lead);    // bytes a sequence with this first byte has; 1 if none
+// The bytes of the character numbered `code` (&chr, $curchar): under UTF-8 its sequence
+// when it is a scalar value beyond ASCII, else its low byte. Returns the length.
+int code_bytes(int code, char* out);
 
 // How a character is drawn.
 enum CharForm {

@@ -313,13 +313,17 @@ int linstr(const char* s) {
 }
 
 int linsert_char(int n, const char* bytes, int len) {
-  if (len == 1) return linsert(n, static_cast<unsigned char>(bytes[0]));
-  if (n < 0) return FALSE;
-  for (; n > 0; --n)
-    for (int i = 0; i < len; ++i) {
-      int status = linsert(1, static_cast<unsigned char>(bytes[i]));
-      if (status != TRUE) return status;
-    }
+  if (len == 1 || n <= 0) return linsert(n, static_cast<unsigned char>(bytes[0]));
+  long total = static_cast<long>(n) * len;
+  if (total > INT32_MAX) {
+    mlwrite("%%Out of memory");
+    return FALSE;
+  }
+  // Room for all of it at once (its undo record only counts bytes), then the bytes.
+  int status = linsert(static_cast<int>(total), static_cast<unsigned char>(bytes[0]));
+  if (status != TRUE) return status;
+  Line* lp = curwp->point_line;
+  for (long i = 0; i < total; ++i) lp->put(curwp->point_offset - static_cast<int>(total - i), bytes[i % len]);
   return TRUE;
 }
 

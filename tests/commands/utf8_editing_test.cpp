@@ -99,6 +99,18 @@ TEST(Utf8Keys, UndoPutsBackACaseChange) {
   EXPECT_EQ(EditorHarness::buffer_text(), E_ACUTE + "t" + E_ACUTE);
 }
 
+TEST(Utf8Keys, UndoTakesBackARepeatedCharacter) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  EditorHarness::set_text("a|b");
+  ed.type("\x15" "1000" + HAN);
+  ASSERT_EQ(EditorHarness::buffer_text().size(), 3002u);
+  EXPECT_EQ(EditorHarness::buffer_text().substr(1, 6), HAN + HAN);
+  ed.type("\x1f");
+  EXPECT_EQ(EditorHarness::text_with_point(), "a|b");
+}
+
 // The same keys under a byte locale: one byte at a time, and the Latin-1 case table.
 TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
   EditorHarness ed;
