@@ -58,16 +58,18 @@ int column_after(const CharShape& shape, int col, int tabsize);
 // Display column of offset pos in s[0..len) by the width rule.
 int text_column(const char* s, int len, int pos, int tabsize, bool disphigh);
 
-// The offset of the first character whose end passes column goal (len when none does).
+// The offset of the first character whose end passes column goal (len when none does):
+// the goal column's character, and the one under a mouse click at that column.
 int offset_of_column(const char* s, int len, int goal, int tabsize, bool disphigh);
 
 // The printable ASCII text a character not drawn by its own bytes shows as: "^[",
 // "^!A", "?", "<U+202E>", "\x9B" (a plain byte is itself; a tab is the caller's).
 std::string visible_form(const CharShape& shape);
 
-// Character boundaries, for the matcher, the word and mouse rules and the commands:
-// the offset after the character at pos, and the start of the one that ends at pos.
-// Both stay within [0, len]; pos must be a character boundary.
+// Character boundaries, for the matcher (".", classes), incremental search backing up,
+// the word rules and the commands: the offset after the character at pos, and the start
+// of the one that ends at pos. Both stay within [0, len]; pos must be a boundary. Under a
+// non-UTF-8 locale they step one byte, so a caller needs no case of its own.
 int next_char(const char* s, int len, int pos);
 int prev_char(const char* s, int len, int pos);
 
@@ -79,6 +81,8 @@ int code_at(const char* s, int len, int pos);
 
 // Case of a code point under UTF-8 (both ways a pair, e.g. U+00E9 and U+00C9); a code
 // point without a pair, or whose pair has another length in bytes, is returned as it is.
+// A case-folded comparison of two characters compares their utf8_upper (decode first;
+// a stray byte only matches itself). Under a non-UTF-8 locale the case table holds.
 int utf8_upper(int code);
 int utf8_lower(int code);
 bool utf8_letter_or_digit(int code);  // letters and digits of every script
