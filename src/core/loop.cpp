@@ -12,6 +12,7 @@
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
+#include "text/line.h"
 #include "text/undo.h"
 
 namespace {
@@ -184,9 +185,7 @@ int self_insert(int c, int n) {
   return status;
 }
 
-}  // namespace
-
-int execute(int c, int f, int n) {
+int run_key(int c, int f, int n) {
   if (KeyBinding* kp = getbind(c)) {
     if (kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex))
       return execkey(kp, f, n);
@@ -196,4 +195,13 @@ int execute(int c, int f, int n) {
     return status;
   }
   return self_insert(c, n);
+}
+
+}  // namespace
+
+int execute(int c, int f, int n) {
+  int status = run_key(c, f, n);
+  // After a yank the point stays where yank-pop counts back from.
+  if (!(lastflag & CF_YANK)) point_to_character_boundary();
+  return status;
 }

@@ -249,6 +249,19 @@ int prev_char(const char* s, int len, int pos) {
   return base < start && attaches_marks(s, len, base) ? base : start;
 }
 
+int char_start_at(const char* s, int len, int pos) {
+  if (!utf8_mode || pos <= 0 || pos >= len) return pos;
+  int start = pos;
+  for (int k = 1; k <= MAX_SEQUENCE - 1 && pos - k >= 0 && continuation(byte(s, pos)); ++k) {
+    if (continuation(byte(s, pos - k))) continue;
+    Decoded d = utf8_decode(s + pos - k, len - (pos - k));
+    if (d.code != NOT_VALID && d.len > k) start = pos - k;
+    break;
+  }
+  int before = prev_char(s, len, start);
+  return next_char(s, len, before) > start ? before : start;
+}
+
 int char_count(const char* s, int len) {
   if (!utf8_mode) return len;
   int n = 0;

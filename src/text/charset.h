@@ -75,6 +75,10 @@ int prev_char(const char* s, int len, int pos);
 
 int char_count(const char* s, int len);  // characters in s[0..len)
 
+// The start of the character that holds offset pos (pos itself on a boundary): pos may
+// lie inside a sequence, or before marks that an edit has joined to the character before.
+int char_start_at(const char* s, int len, int pos);
+
 // The code point of the character at pos (its first code point; the byte under a
 // non-UTF-8 locale or for a stray byte).
 int code_at(const char* s, int len, int pos);

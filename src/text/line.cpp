@@ -327,6 +327,13 @@ int linsert_char(int n, const char* bytes, int len) {
   return TRUE;
 }
 
+void point_to_character_boundary() {
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  int start = char_start_at(lp->text(), lp->length(), o);
+  if (start != o) curwp->point_offset = next_char(lp->text(), lp->length(), start);
+}
+
 int lowrite_char(const char* bytes, int len) {
   Line* lp = curwp->point_line;
   int o = curwp->point_offset;

@@ -96,6 +96,9 @@ int linsert(int n, int c);
 int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
 int linsert_char(int n, const char* bytes, int len);  // n copies of one character's bytes
+// The point never stops inside a character: when an edit has put it there (typing before
+// a combining mark joins them, a join of lines, an undo) it goes to that character's end.
+void point_to_character_boundary();
 int lnewline();
 int lowrite(int c);
 int lowrite_char(const char* bytes, int len);  // one character over the one at the point

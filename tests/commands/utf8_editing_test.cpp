@@ -54,6 +54,8 @@ const KeyCase utf8_cases[] = {
     {"MetaAndACharacterIsDropped", "a|b", ESC + E_ACUTE + "x", "ax|b"},
     {"OverwriteTakesTheCharacterUnder", "|" + HAN + "b", E_ACUTE, E_ACUTE + "|b", MODE_OVER},
     {"OverwriteWithAWideCharacter", "|ab", HAN, HAN + "|b", MODE_OVER},
+    {"TypingBeforeAStrayMarkJoinsIt", "|" + MARK + "x", "e", "e" + MARK + "|x"},
+    {"AJoinedMarkTakesThePointPastIt", "a|\n" + MARK + "b", "\x0b", "a" + MARK + "|b"},
     {"UpperRegion", "|caf" + E_ACUTE + " \xC3\xBC \xCE\xB1 \xD0\xB4 \xC3\x9F \xC4\xB1",
      ESC + " \x05\x18\x15",
      "CAF" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91 \xD0\x94 \xC3\x9F \xC4\xB1|"},
