@@ -35,3 +35,7 @@ std::string_view glyph_bytes(uint32_t id) {
   GlyphTable& t = table();
   return id < t.bytes.size() ? std::string_view(t.bytes[id]) : std::string_view();
 }
+
+bool glyphs_need_reset(int cells) { return table().bytes.size() + static_cast<std::size_t>(cells) > GLYPH_LIMIT; }
+
+void reset_glyphs() { table() = GlyphTable{}; }

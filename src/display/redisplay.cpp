@@ -369,6 +369,17 @@ void update_hilite() {
   wp->update_flags |= WIN_HARD;
 }
 
+// The glyph table is emptied before it can fill: the images hold its old ids, so every
+// glyph cell is blanked and the whole screen drawn afresh.
+void forget_glyphs() {
+  reset_glyphs();
+  for (int row = 0; row < image_rows; ++row)
+    for (int c = 0; c < image_cols; ++c)
+      if (virtual_rows[row]->glyph[c] != GLYPH_NONE) set_cell(virtual_rows[row], c, ' ', GLYPH_NONE);
+  upwind();
+  sgarbf = TRUE;
+}
+
 // The whole screen is to be rewritten from a cleared terminal.
 void updgar() {
   int width = row_width();
@@ -604,6 +615,7 @@ void vteeol() {
 int update(int force) {
   if (curwp == nullptr || virtual_rows == nullptr) return TRUE;
   if (!force && (typahead() || kbdmode == KBD_PLAY)) return TRUE;
+  if (glyphs_need_reset(image_rows * image_cols)) forget_glyphs();
 
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
     if (wp->update_flags == 0) continue;

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "commands/modes.h"
 #include "core/bounded.h"
+#include "display/glyphs.h"
 #include "display/message.h"
 #include "macro/eval.h"
 #include "text/charset.h"
@@ -182,6 +183,26 @@ TEST(Utf8Prompts, EchoAndRubOutWholeCharacters) {
   EXPECT_EQ(ed.cursor_col(), 19);
   ed.type("\r");
   EXPECT_EQ(ed.message(), E_ACUTE);
+}
+
+}  // namespace
+
+namespace {
+
+// However many characters a session shows, the glyph table stays bounded and a character
+// never turns into U+FFFD: a table about to fill is emptied and the screen drawn again.
+TEST(Utf8Rows, AFullGlyphTableIsEmptiedAndTheScreenRedrawn) {
+  EditorHarness ed(utf8_terminal(80));
+  EditorHarness::set_text(HAN + "|");
+  redraw(ed);
+  for (int i = 0; !glyphs_need_reset(1); ++i) glyph_id("filler " + std::to_string(i));  // full
+  int pages = ed.sent_erase_pages();
+  EditorHarness::set_text(E_ACUTE + HAN + "|");
+  redraw(ed);
+  EXPECT_EQ(trimmed(ed.row(0)), E_ACUTE + HAN);
+  EXPECT_EQ(ed.sent_erase_pages(), pages + 1);
+  EXPECT_FALSE(glyphs_need_reset(24 * 80));
+  EXPECT_EQ(ed.row(22).substr(0, 15), "==== LoomWriter") << "the mode line too";
 }
 
 }  // namespace
