@@ -185,6 +185,18 @@ TEST(Utf8Prompts, EchoAndRubOutWholeCharacters) {
   EXPECT_EQ(ed.message(), E_ACUTE);
 }
 
+TEST(Utf8Prompts, ACompletingPromptRubsOutWholeCharacters) {
+  EditorHarness ed(utf8_terminal(80));
+  ed.type("\x18\x06" + E_ACUTE + HAN);  // find-file
+  const std::string prompt = ed.message().substr(0, ed.message().size() - E_ACUTE.size() - HAN.size());
+  ASSERT_EQ(ed.message(), prompt + E_ACUTE + HAN);
+  ed.type("\x7f");
+  EXPECT_EQ(ed.message(), prompt + E_ACUTE);
+  ed.type("x\x15");  // ^U: all of it
+  EXPECT_EQ(ed.message(), prompt.substr(0, prompt.find_last_not_of(' ') + 1));
+  ed.type("\x07");
+}
+
 }  // namespace
 
 namespace {
