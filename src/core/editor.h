@@ -13,9 +13,10 @@ int getcmd();
 // continuation bytes already waiting are taken, and a byte that does not continue it is
 // left for the next key. Returns the length stored in out (MAX_SEQUENCE bytes of room).
 int read_character(int lead, char* out);
-// A meta or ^X prefix before a character beyond ASCII is never bound: under UTF-8 the
-// rest of that character (c, the key read after the prefix) is taken too, so all of it goes.
-void drop_prefixed_character(int c);
+// A key beyond ASCII read as a command key (after a meta or ^X prefix, or by getcmd)
+// is never bound as a character: under UTF-8 the rest of the character that c begins is
+// taken too, so all of it goes.
+void drop_rest_of_character(int c);
 int progexit(int status);
 
 // Commands of the editor core.

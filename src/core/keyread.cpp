@@ -77,21 +77,24 @@ int read_character(int lead, char* out) {
   return len;
 }
 
-void drop_prefixed_character(int c) {
+void drop_rest_of_character(int c) {
   if (!utf8_text() || c < 0x80 || c > 0xFF) return;  // not a plain byte beyond ASCII
   char rest[MAX_SEQUENCE];
   read_character(c, rest);
 }
 
-// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it.
+// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it. A
+// key is one byte: under UTF-8 the rest of a character it begins is not left to be read
+// as keys of its own.
 int getcmd() {
   int c = get_key();
   const KeyBinding* kp = getbind(c);
   if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
     int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
     int k = get_key();
-    drop_prefixed_character(k);
+    drop_rest_of_character(k);
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
+  drop_rest_of_character(c);
   return c;
 }

@@ -111,7 +111,7 @@ int editloop() {
     int n = 1;
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
-      drop_prefixed_character(c);
+      drop_rest_of_character(c);
       c |= prefix;
       f = predef;
       n = prenum;

@@ -212,6 +212,7 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
   if (clexec) return cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
   int cpos = 0;
   cbuf[0] = '\0';
+  echo_reset();
   write_prompt(prompt, defval, kind, cbuf);
 
   for (;;) {

@@ -77,7 +77,7 @@ void unecho(int width) {
 
 // Takes the last character off the answer and off the message line.
 void unecho_last(char* buf, int& len) {
-  if (pending.len > 0) {  // a character not yet shown
+  if (utf8_text() && pending.len > 0) {  // a character not yet shown
     len -= std::min(len, pending.len);
     pending.len = 0;
     return;
@@ -100,6 +100,8 @@ void add_char(char* buf, int& len, int nbuf, int c) {
 }
 
 }  // namespace
+
+void echo_reset() { pending.len = 0; }
 
 int echochar(int c) {
   c &= 0xFF;
@@ -152,6 +154,7 @@ int nextarg(const char* prompt, char* buf, int size, int terminator) {
 
 int getstring(char* buf, int nbuf, int eolchar) {
   if (nbuf <= 0) return FALSE;  // no room even for the terminator
+  echo_reset();
   int len = 0;
   bool quoted = false;
   buf[0] = '\0';
