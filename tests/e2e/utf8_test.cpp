@@ -65,6 +65,19 @@ TEST(Utf8Terminal, CharactersShowInTheirColumnsAndTheCursorStepsOverThem) {
   EXPECT_EQ(slurp(s.dir() + "/t.txt"), E_ACUTE + SMILE + HAN + "\nabcdefgh\n");
 }
 
+TEST(Utf8Terminal, TypedCharactersArriveWhole) {
+  PtySession s(utf8_file("t.txt", ""));
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.type("\x15" "3" + E_ACUTE));  // ^U 3 é
+  ASSERT_TRUE(s.type("\x11" + HAN));          // ^Q 中
+  ASSERT_TRUE(s.type("\x1b" + E_ACUTE));      // M-é: not bound, all of it dropped
+  EXPECT_EQ(s.row(23).substr(0, 16), "[Key not bound] ") << s.screen();
+  ASSERT_TRUE(s.type(SMILE + "\x18\x13"));
+  EXPECT_EQ(s.row(0), E_ACUTE + E_ACUTE + E_ACUTE + HAN + SMILE + spaces(73)) << s.screen();
+  EXPECT_EQ(s.cursor_col(), 7);
+  EXPECT_EQ(slurp(s.dir() + "/t.txt"), E_ACUTE + E_ACUTE + E_ACUTE + HAN + SMILE + "\n");
+}
+
 TEST(Utf8Terminal, DollarAndHorizontalScrollingLandOnCharacterBoundaries) {
   PtySession cut(utf8_file("t.txt", std::string(18, 'w') + HAN + "xyz\n", 20));
   ASSERT_TRUE(cut.started()) << cut.output();
