@@ -5,8 +5,10 @@
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 int main(int argc, char** argv) {
+  charset_from_locale();
   use_termcap_terminal();
   use_tty_byte_source();
   save_work_hook = save_changed_buffers;

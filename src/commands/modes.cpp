@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 #include "text/line.h"
 
@@ -88,11 +89,11 @@ int showcpos(int f, int n) {
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
     if (lp == dot) {
       lines_before = lines;
-      chars_before = chars + curwp->point_offset;
-      if (curwp->point_offset < lp->length()) under = lp->at(curwp->point_offset);
+      chars_before = chars + char_count(lp->text(), curwp->point_offset);
+      if (curwp->point_offset < lp->length()) under = code_at(lp->text(), lp->length(), curwp->point_offset);
     }
     ++lines;
-    chars += lp->length() + 1;
+    chars += char_count(lp->text(), lp->length()) + 1;
   }
   if (lines_before < 0) {
     lines_before = lines;

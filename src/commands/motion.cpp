@@ -7,6 +7,7 @@
 #include "display/message.h"
 #include "keys/prompt.h"
 #include "macro/convert.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 #include "text/linenum.h"
 
@@ -14,37 +15,16 @@ int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
 namespace {
 
-bool is_control(int c) { return c < 0x20 || c == 0x7F; }
-
-// The width rule; the goal-column walk leaves out the high-bit widening. Columns
-// saturate at the largest int, which only a huge tab size can reach.
-int next_column(int c, int col, bool widen_high) {
-  c &= 0xFF;
-  long long next = col;
-  if (c == '\t' && tabsize > 0) {
-    next = next - col % tabsize + tabsize;
-  } else {
-    ++next;
-    if (widen_high && (c & 0x80)) {
-      next += 2;
-      c &= 0x7F;
-    }
-    if (is_control(c)) ++next;
-  }
-  return next > INT_MAX ? INT_MAX : static_cast<int>(next);
-}
-
 // Display column of offset pos in lp; with indent_only the sum stops at the first
 // character that is not a space or a tab.
 int column_of(const Line* lp, int pos, bool indent_only) {
   if (pos > lp->length()) pos = lp->length();
-  int col = 0;
-  for (int i = 0; i < pos; ++i) {
-    int c = lp->at(i);
-    if (indent_only && c != ' ' && c != '\t') break;
-    col = next_column(c, col, disphigh);
+  if (indent_only) {
+    int end = 0;
+    while (end < pos && (lp->at(end) == ' ' || lp->at(end) == '\t')) ++end;
+    pos = end;
   }
-  return col;
+  return text_column(lp->text(), lp->length(), pos, tabsize, disphigh);
 }
 
 // c is one of the characters of a NUL-terminated set (NUL itself never is).
@@ -88,27 +68,45 @@ bool mark_number(int f, int n, int& m) {
 
 }  // namespace
 
-int char_width(int c, int col) { return next_column(c, col, disphigh); }
+long char_bytes_forward(const Line* lp, int offset, long n) {
+  if (!utf8_text()) return n;
+  long bytes = 0;
+  for (; n > 0; --n) {
+    if (offset == lp->length()) {
+      if (lp == curbp->header) break;
+      lp = lp->next;
+      offset = 0;
+      ++bytes;
+    } else {
+      int next = next_char(lp->text(), lp->length(), offset);
+      bytes += next - offset;
+      offset = next;
+    }
+  }
+  return bytes + n;
+}
+
+int char_width(int c, int col) {
+  char b = static_cast<char>(c);
+  return column_after(char_shape(&b, 1, 0, disphigh), col, tabsize);
+}
 
 int getccol(int bflg) { return column_of(curwp->point_line, curwp->point_offset, bflg != FALSE); }
 
 int findcol(Line* lp, int pos) { return column_of(lp, pos, false); }
 
-int getgoal(Line* lp) {
-  int col = 0;
-  for (int i = 0; i < lp->length(); ++i) {
-    int next = next_column(lp->at(i), col, false);
-    if (next > curgoal) return i;
-    col = next;
-  }
-  return lp->length();
-}
+// The goal walk leaves out the high-bit widening.
+int getgoal(Line* lp) { return offset_of_column(lp->text(), lp->length(), curgoal, tabsize, false); }
 
 int setccol(int pos) {
   Line* lp = curwp->point_line;
   int col = 0;
   int i = 0;
-  while (col < pos && i < lp->length()) col = char_width(lp->at(i++), col);
+  while (col < pos && i < lp->length()) {
+    CharShape shape = char_shape(lp->text(), lp->length(), i, disphigh);
+    col = column_after(shape, col, tabsize);
+    i += shape.len;
+  }
   curwp->point_offset = i;
   return col >= pos ? TRUE : FALSE;
 }
@@ -116,11 +114,20 @@ int setccol(int pos) {
 int getlinenum(Buffer* bp, Line* sline) { return line_number(bp, sline); }
 
 int inword() {
-  if (curwp->point_offset >= curwp->point_line->length()) return FALSE;
-  return isinword(curwp->point_line->at(curwp->point_offset));
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  if (o >= lp->length()) return FALSE;
+  if (utf8_text() && lp->at(o) >= 0x80) {
+    Decoded d = utf8_decode(lp->text() + o, lp->length() - o);
+    return d.code != NOT_VALID ? isinword(d.code) : FALSE;  // a stray byte is in no word
+  }
+  return isinword(lp->at(o));
 }
 
 int isinword(int c) {
+  // Under UTF-8 a character beyond ASCII is in a word when it is a letter or a digit of
+  // any script; the word list holds bytes.
+  if (utf8_text() && c >= 0x80) return utf8_letter_or_digit(c) ? TRUE : FALSE;
   c &= 0xFF;
   if (wlflag) return wordlist[c] != 0 ? TRUE : FALSE;
   return (is_letter(c) || (c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
@@ -143,7 +150,8 @@ int forwchar(int f, int n) {
       if (curwp->point_line == curbp->header) return FALSE;
       point_to(curwp->point_line->next, 0);
     } else {
-      ++curwp->point_offset;
+      Line* lp = curwp->point_line;
+      curwp->point_offset = next_char(lp->text(), lp->length(), curwp->point_offset);
     }
   }
   return TRUE;
@@ -157,7 +165,8 @@ int backchar(int f, int n) {
       if (prev == curbp->header) return FALSE;
       point_to(prev, prev->length());
     } else {
-      --curwp->point_offset;
+      Line* lp = curwp->point_line;
+      curwp->point_offset = prev_char(lp->text(), lp->length(), curwp->point_offset);
     }
   }
   return TRUE;

@@ -17,9 +17,9 @@ constexpr int CR = '\r';
 
 bool in_view_mode() { return (curbp->modes & MODE_VIEW) != 0; }
 
-// Changes the case of the region's letters in place, one REPC record for each letter
+// Changes the case of the region's letters in place, one REPC record for each byte
 // changed, so that undo puts back exactly those.
-int case_region(int (*wrong_case)(int), int (*convert)(int)) {
+int case_region(bool upper) {
   if (in_view_mode()) return rdonly();
   Region region;
   int status = getregion(&region);
@@ -29,20 +29,16 @@ int case_region(int (*wrong_case)(int), int (*convert)(int)) {
   int32_t saved_offset = curwp->point_offset;
   Line* lp = region.line;
   int32_t o = region.offset;
-  for (long left = region.size; left > 0 && lp != curbp->header; --left) {
+  for (long left = region.size; left > 0 && lp != curbp->header;) {
     if (o == lp->length()) {
       lp = lp->next;
       o = 0;
+      --left;
       continue;
     }
-    int c = lp->at(o);
-    if (wrong_case(c)) {
-      curwp->point_line = lp;  // the record is written where the character is
-      curwp->point_offset = o;
-      undo_insert(UNDO_REPC, 1, c);
-      lp->put(o, convert(c));
-    }
-    ++o;
+    int next = change_case_at(lp, o, upper);
+    left -= next - o;
+    o = next;
   }
   curwp->point_line = saved_line;
   curwp->point_offset = saved_offset;
@@ -129,9 +125,9 @@ int copyregion(int f, int n) {
   return TRUE;
 }
 
-int lowerregion(int f, int n) { return case_region(is_upper, lowerc); }
+int lowerregion(int f, int n) { return case_region(false); }
 
-int upperregion(int f, int n) { return case_region(is_lower, upperc); }
+int upperregion(int f, int n) { return case_region(true); }
 
 int indent_region(int f, int n) {
   if (in_view_mode()) return rdonly();

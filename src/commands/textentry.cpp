@@ -1,6 +1,7 @@
 // Text entry and layout commands.
 #include "commands/textentry.h"
 
+#include <string>
 
 #include "commands/cmode.h"
 #include "commands/motion.h"
@@ -9,6 +10,7 @@
 #include "keys/bindings.h"
 #include "keys/keycode.h"
 #include "keys/prompt.h"
+#include "text/charset.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
@@ -179,6 +181,8 @@ int openline(int f, int n) {
 int quote(int f, int n) {
   if (in_view_mode()) return rdonly();
   int c = get_key();
+  char bytes[MAX_SEQUENCE];
+  int len = (c & (KEY_MOUSE | KEY_FUNC)) != 0 ? 0 : read_character(ectoc(c), bytes);  // the whole character
   if (n < 0) return FALSE;
   if (n == 0) return TRUE;
   if (c & (KEY_MOUSE | KEY_FUNC)) {
@@ -190,7 +194,7 @@ int quote(int f, int n) {
     }
     return TRUE;
   }
-  return linsert(n, ectoc(c));
+  return linsert_char(n, bytes, len);
 }
 
 int tab(int f, int n) {
@@ -203,22 +207,26 @@ int tab(int f, int n) {
   return linsert(stabsize - getccol(FALSE) % stabsize, ' ');
 }
 
+// Swaps the character before the point with the one at it; at the end of a line, the
+// two before it.
 int twiddle(int f, int n) {
   if (in_view_mode()) return rdonly();
   Line* lp = curwp->point_line;
+  const char* text = lp->text();
+  int len = lp->length();
   int o = curwp->point_offset;
-  int first = o == lp->length() ? o - 2 : o - 1;
-  if (first < 0) return FALSE;
-  int a = lp->at(first);
-  int b = lp->at(first + 1);
+  int mid = o == len ? prev_char(text, len, o) : o;
+  int end = o == len ? o : next_char(text, len, o);
+  int first = prev_char(text, len, mid);
+  if (mid == 0 || first == mid || end == mid) return FALSE;
+  std::string swapped = std::string(text + mid, end - mid) + std::string(text + first, mid - first);
   // Each record sits at the position it restores.
-  curwp->point_offset = first;
-  undo_insert(UNDO_REPC, 1, a);
-  lp->put(first, b);
-  curwp->point_offset = first + 1;
-  undo_insert(UNDO_REPC, 1, b);
-  lp->put(first + 1, a);
-  curwp->point_offset = o;
+  for (int i = first; i < end; ++i) {
+    curwp->point_offset = i;
+    undo_insert(UNDO_REPC, 1, lp->at(i));
+    lp->put(i, static_cast<unsigned char>(swapped[i - first]));
+  }
+  curwp->point_offset = o == end ? o : first + (end - mid);  // between the two, as it was
   lchange(WIN_EDIT);
   return TRUE;
 }
@@ -255,7 +263,7 @@ int forwdel(int f, int n) {
   if (in_view_mode()) return rdonly();
   if (n < 0) return backdel(f, opposite(n));
   if (f) begin_kill();
-  return ldelete(n, f);
+  return ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, n), f);
 }
 
 int backdel(int f, int n) {
@@ -265,7 +273,7 @@ int backdel(int f, int n) {
   undo_insert(UNDO_CPOS, 0, 0);
   int status = backchar(f, n);
   if (status != TRUE) return status;
-  return ldelete(n, f);
+  return ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, n), f);
 }
 
 int deblank(int f, int n) {

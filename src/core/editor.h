@@ -17,6 +17,14 @@ bool abort_typed();
 // key; true, with "[Aborted]" written, once it was typed.
 inline constexpr long ABORT_STEPS = 4096;
 bool aborted_at(long& steps);
+// Under UTF-8 the bytes of the character that `lead` (a key just read) begins: the
+// continuation bytes already waiting are taken, and a byte that does not continue it is
+// left for the next key. Returns the length stored in out (MAX_SEQUENCE bytes of room).
+int read_character(int lead, char* out);
+// A key beyond ASCII read as a command key (after a meta or ^X prefix, or by getcmd)
+// is never bound as a character: under UTF-8 the rest of the character that c begins is
+// taken too, so all of it goes.
+void drop_rest_of_character(int c);
 int progexit(int status);
 
 // Commands of the editor core.

@@ -6,6 +6,7 @@
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 
 namespace {
@@ -104,15 +105,48 @@ int get_key_or_paste() {
   return c;
 }
 
-// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it.
+namespace {
+
+// The byte the next tgetc would return, without taking it; -1 when none is waiting.
+int waiting_byte() {
+  if (kbdmode == KBD_PLAY) return kbdptr < kbdend ? *kbdptr : -1;
+  if (cpending) return charpending;
+  return queued_byte();
+}
+
+}  // namespace
+
+int read_character(int lead, char* out) {
+  out[0] = static_cast<char>(lead);
+  if (!utf8_text()) return 1;
+  int len = 1;
+  for (int want = utf8_sequence_length(lead & 0xFF); len < want; ++len) {
+    int b = waiting_byte();
+    if (b < 0 || (b & 0xC0) != 0x80) break;
+    out[len] = static_cast<char>(tgetc());
+  }
+  return len;
+}
+
+void drop_rest_of_character(int c) {
+  if (!utf8_text() || c < 0x80 || c > 0xFF) return;  // not a plain byte beyond ASCII
+  char rest[MAX_SEQUENCE];
+  read_character(c, rest);
+}
+
+// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it. A
+// key is one byte: under UTF-8 the rest of a character it begins is not left to be read
+// as keys of its own.
 int getcmd() {
   int c = get_key();
   const KeyBinding* kp = getbind(c);
   if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
     int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
     int k = get_key();
+    drop_rest_of_character(k);
     return upperc(k & 0xFF) | (k & ~0xFF) | flag;
   }
+  drop_rest_of_character(c);
   return c;
 }
 

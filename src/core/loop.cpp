@@ -14,6 +14,8 @@
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
+#include "text/line.h"
 #include "text/undo.h"
 
 namespace {
@@ -118,6 +120,7 @@ int editloop() {
     int n = 1;
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
+      drop_rest_of_character(c);
       c |= prefix;
       f = predef;
       n = prenum;
@@ -137,19 +140,20 @@ int editloop() {
 
 namespace {
 
-// A typed character goes in n times, except that C mode lays out braces and "#".
-int insert_typed(int c, int n) {
-  if (curbp->modes & MODE_CMODE) {
-    if (c == '}') return insbrace(n, c);
-    if (c == '#') return inspound();
+// A typed character (its bytes) goes in n times, except that C mode lays out braces and "#".
+int insert_typed(const char* bytes, int len, int n) {
+  if ((curbp->modes & MODE_CMODE) && len == 1) {
+    if (bytes[0] == '}') return insbrace(n, '}');
+    if (bytes[0] == '#') return inspound();
   }
-  return linsert(n, c);
+  return linsert_char(n, bytes, len);
 }
 
 bool is_closing_fence(int c) { return c == ')' || c == ']' || c == '}'; }
 
-// Typing over the text in OVER or REP mode; returns the status of the last insertion.
-int overwrite(int c, int& n) {
+// Typing over the text in OVER or REP mode, a character (its bytes) over a character;
+// returns the status of the last insertion.
+int overwrite(const char* bytes, int len, int& n) {
   int status = TRUE;
   while (curwp->point_offset < curwp->point_line->length() && n > 0) {
     int under = curwp->point_line->at(curwp->point_offset);
@@ -157,9 +161,9 @@ int overwrite(int c, int& n) {
                    (getccol(FALSE) % tabsize) + 1 == tabsize;
     if (replace) {
       undo_insert(UNDO_CPOS, 0, 0);
-      ldelete(1, FALSE);
+      ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, 1), FALSE);
     }
-    status = insert_typed(c, 1);
+    status = insert_typed(bytes, len, 1);
     --n;
     if (status != TRUE) break;
   }
@@ -191,14 +195,16 @@ int self_insert(int c, int n) {
     lastflag = 0;
     return FALSE;
   }
+  char bytes[MAX_SEQUENCE];
+  int len = read_character(c, bytes);  // a count of none still takes the whole character
   if (n <= 0) {
     lastflag = 0;
     return n < 0 ? FALSE : TRUE;
   }
   thisflag = 0;
   int status = TRUE;
-  if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(c, n);
-  if (n > 0 && status == TRUE) status = insert_typed(c, n);
+  if (curbp->modes & (MODE_OVER | MODE_REP)) status = overwrite(bytes, len, n);
+  if (n > 0 && status == TRUE) status = insert_typed(bytes, len, n);
   ab_quick_expand();
   if (is_closing_fence(c) && (curbp->modes & MODE_CMODE)) fmatch(c);
   autosave();
@@ -206,9 +212,7 @@ int self_insert(int c, int n) {
   return status;
 }
 
-}  // namespace
-
-int execute(int c, int f, int n) {
+int run_key(int c, int f, int n) {
   if (KeyBinding* kp = getbind(c)) {
     ab_expand();
     if (kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex))
@@ -219,4 +223,13 @@ int execute(int c, int f, int n) {
     return status;
   }
   return self_insert(c, n);
+}
+
+}  // namespace
+
+int execute(int c, int f, int n) {
+  int status = run_key(c, f, n);
+  // After a yank the point stays where yank-pop counts back from.
+  if (!(lastflag & CF_YANK)) point_to_character_boundary();
+  return status;
 }

@@ -1,5 +1,7 @@
 // The virtual and physical screen images and the redisplay.
 #pragma once
+#include <cstdint>
+
 #include "text/line.h"
 
 inline constexpr int ROW_INVALID = 0x01;
@@ -11,7 +13,8 @@ struct VideoRow {
   int drawn_fore, drawn_back;
   int want_fore, want_back;
   int hl_start, hl_end;
-  char* text;  // max_col characters
+  char* text;       // max_col characters
+  uint32_t* glyph;  // per column: GLYPH_NONE, or the character shown there (display/glyphs.h)
 };
 
 extern VideoRow** virtual_rows;
@@ -25,6 +28,7 @@ void vtfree();  // releases the images (tests)
 int vtgrow(int rows, int cols);
 void vtmove(int row, int col);
 void vtputc(int c);
+void vtputs(const char* s);  // text by the display rules of the character set
 void vteeol();
 int update(int force);
 void updupd(int force);  // writes the changed rows (all of them with force)

@@ -3,10 +3,13 @@
 #include "display/message.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <string>
 
 #include "core/globals.h"
 #include "display/display.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -19,7 +22,6 @@ void select_global_colours() {
 
 void put_advance(int c) {
   mlout(c);
-  ++ttcol;
 }
 
 // Digits most significant first; the magnitude is unsigned so that the most negative
@@ -49,9 +51,10 @@ void movecursor(int row, int col) {
   if (!tinyterm) term.op_move(row, col);
 }
 
-void mlout(int c) {
-  // The last column is never written, so the terminal never scrolls.
-  if (ttcol + 1 < term.ncol) term.op_putc(c);
+namespace {
+
+// Keeps a byte of the message, raw, in lastmesg.
+void record(int c) {
   if (lastptr == nullptr || lastptr < lastmesg || lastptr > lastmesg + MESSAGE_KEPT) lastptr = lastmesg;
   if (c == '\b') {
     if (lastptr > lastmesg) --lastptr;
@@ -60,9 +63,52 @@ void mlout(int c) {
   }
 }
 
+// Sends one column the terminal shows as itself. The last column is never written, so
+// the terminal never scrolls.
+void show(int c) {
+  if (ttcol + 1 < term.ncol) term.op_putc(c);
+  ++ttcol;
+}
+
+// A character of the message by the display rules of the rows, so that no text of a file
+// or a name can drive the terminal. Backspace, tab and newline keep their own meaning.
+void show_char(const CharShape& shape, const char* bytes) {
+  int c = shape.code;
+  if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1)) {
+    if (ttcol + shape.width < term.ncol)
+      for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
+    ttcol += shape.width;
+  } else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB || c == '\b' || c == '\n') {
+    show(c);
+  } else {
+    for (char v : visible_form(shape)) show(static_cast<unsigned char>(v));
+  }
+}
+
+void put_text(const char* s, int len) {
+  for (int i = 0; i < len;) {
+    CharShape shape = char_shape(s, len, i, disphigh);
+    for (int k = 0; k < shape.len; ++k) record(static_cast<unsigned char>(s[i + k]));
+    show_char(shape, s + i);
+    i += shape.len;
+  }
+}
+
+}  // namespace
+
+int mlshow_char(const char* s, int len) {
+  int before = ttcol;
+  show_char(char_shape(s, len, 0, disphigh), s);
+  return ttcol - before;
+}
+
+void mlout(int c) {
+  char b = static_cast<char>(c);
+  put_text(&b, 1);
+}
+
 void mlputs(const char* s) {
-  if (s == nullptr) return;
-  while (*s != '\0') put_advance(static_cast<unsigned char>(*s++));
+  if (s != nullptr) put_text(s, static_cast<int>(std::strlen(s)));
 }
 
 void mlputi(int i, int r) { put_number(i, r); }
@@ -94,7 +140,9 @@ void write_message(const char* fmt, va_list* args) {
 
   for (const char* p = fmt != nullptr ? fmt : ""; *p != '\0'; ++p) {
     if (*p != '%') {
-      put_advance(static_cast<unsigned char>(*p));
+      const char* run = p;
+      while (p[1] != '\0' && p[1] != '%') ++p;
+      put_text(run, static_cast<int>(p - run + 1));
       continue;
     }
     char directive = *++p;

@@ -12,6 +12,9 @@ void mlabort(const char* s);
 void mlerase();
 void mlferase();
 void mlout(int c);
+// Shows the character at the start of s[0..len) at the message-line cursor by the display
+// rules, without keeping it in lastmesg (the echo of prompts); returns the columns taken.
+int mlshow_char(const char* s, int len);
 void mlputs(const char* s);
 void mlputi(int i, int r);
 void mlputli(long l, int r);

@@ -14,7 +14,7 @@
 namespace {
 
 void put_text(const char* s) {
-  while (*s != '\0') vtputc(static_cast<unsigned char>(*s++));
+  vtputs(s);
 }
 
 void put_number(long value) {

@@ -13,9 +13,11 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/display.h"
+#include "display/glyphs.h"
 #include "display/message.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/memory.h"
 
 VideoRow** virtual_rows = nullptr;
@@ -36,14 +38,17 @@ int image_cols = 0;
 int row_width() { return std::min(term.ncol, image_cols); }
 int used_rows() { return std::min(term.last_row, image_rows); }
 
-// One block: the row pointers, then the records, then the text of every row.
+// One block: the row pointers, then the records, the glyphs and the text of every row.
 VideoRow** new_image(int rows, int cols, bool physical) {
-  std::size_t bytes = static_cast<std::size_t>(rows) * (sizeof(VideoRow*) + sizeof(VideoRow) + cols);
+  std::size_t cells = static_cast<std::size_t>(rows) * cols;
+  std::size_t bytes = static_cast<std::size_t>(rows) * (sizeof(VideoRow*) + sizeof(VideoRow)) +
+                      cells * (sizeof(uint32_t) + 1);
   auto* block = static_cast<char*>(room(bytes));
   if (block == nullptr) return nullptr;
   auto** index = reinterpret_cast<VideoRow**>(block);
   auto* records = reinterpret_cast<VideoRow*>(block + rows * sizeof(VideoRow*));
-  char* text = block + rows * (sizeof(VideoRow*) + sizeof(VideoRow));
+  auto* glyphs = reinterpret_cast<uint32_t*>(block + rows * (sizeof(VideoRow*) + sizeof(VideoRow)));
+  char* text = reinterpret_cast<char*>(glyphs + cells);
   for (int r = 0; r < rows; ++r) {
     VideoRow& vp = records[r];
     vp.flags = physical ? ROW_INVALID : 0;
@@ -53,6 +58,8 @@ VideoRow** new_image(int rows, int cols, bool physical) {
     vp.hl_end = NO_HL_END;
     vp.text = text + static_cast<std::size_t>(r) * cols;
     std::memset(vp.text, ' ', cols);
+    vp.glyph = glyphs + static_cast<std::size_t>(r) * cols;
+    std::fill(vp.glyph, vp.glyph + cols, GLYPH_NONE);
     index[r] = &vp;
   }
   return index;
@@ -73,21 +80,68 @@ int rows_to(const Window* wp, const Line* lp, int limit) {
   return n;
 }
 
+void set_cell(VideoRow* vp, int col, char c, uint32_t glyph) {
+  vp->text[col] = c;
+  vp->glyph[col] = glyph;
+}
+
+// The "$" of a long line; half a wide character beside it shows as a space.
+void put_dollar(VideoRow* vp, int col) {
+  if (vp->glyph[col] == GLYPH_TAIL && col > 0) set_cell(vp, col - 1, ' ', GLYPH_NONE);
+  if (col + 1 < row_width() && vp->glyph[col + 1] == GLYPH_TAIL) set_cell(vp, col + 1, ' ', GLYPH_NONE);
+  set_cell(vp, col, '$', GLYPH_NONE);
+}
+
+// A character of `width` columns shown by its own bytes. Where the row's first column or
+// its end cuts it, the visible part is spaces, and the end of the row shows "$".
+void put_glyph(std::string_view bytes, int width) {
+  int limit = row_width();
+  VideoRow* vp = virtual_rows[vtrow];
+  if (vtcol >= limit) {
+    if (limit > 0) put_dollar(vp, limit - 1);
+    vtcol += width;
+    return;
+  }
+  if (vtcol < 0 || vtcol + width > limit) {
+    for (int c = std::max(vtcol, 0); c < std::min(vtcol + width, limit); ++c) set_cell(vp, c, ' ', GLYPH_NONE);
+    if (vtcol + width > limit) put_dollar(vp, limit - 1);
+    vtcol += width;
+    return;
+  }
+  set_cell(vp, vtcol, GLYPH_BYTE, glyph_id(bytes));
+  for (int c = 1; c < width; ++c) set_cell(vp, vtcol + c, GLYPH_BYTE, GLYPH_TAIL);
+  vtcol += width;
+}
+
+// Renders the character at pos of s[0..len) and returns the offset after it.
+int put_char(const char* s, int len, int pos) {
+  CharShape shape = char_shape(s, len, pos, disphigh);
+  if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1))
+    put_glyph(std::string_view(s + pos, shape.len), shape.width);
+  else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB)
+    vtputc(static_cast<unsigned char>(s[pos]));
+  else
+    for (char c : visible_form(shape)) vtputc(c);
+  return pos + shape.len;
+}
+
 // A line's characters from the virtual cursor on. Once the row's "$" is stored nothing
 // further changes the row, so the rest of a long line is not walked.
 void render_text(const Line* lp) {
+  const char* s = lp->text();
   int n = lp->used;
   int i = 0;
   // Characters wholly left of the row only move the column; one that reaches into the
   // row is rendered, so that its visible part shows.
   while (i < n && vtcol < 0) {
-    int next = char_width(lp->at(i), vtcol + taboff) - taboff;
+    CharShape shape = char_shape(s, n, i, disphigh);
+    int next = column_after(shape, vtcol + taboff, tabsize) - taboff;
     if (next > 0) break;
     vtcol = next;
-    ++i;
+    i += shape.len;
   }
-  while (i < n && vtcol < term.ncol) vtputc(lp->at(i++));
-  if (i < n) vtputc(lp->at(i));
+  while (i < n && vtcol < term.ncol) i = put_char(s, n, i);
+  if (i < n) put_char(s, n, i);
 }
 
 // One row showing lp (blank for the header line), shifted left by shift columns.
@@ -227,7 +281,7 @@ void updext() {
   VideoRow* vp = virtual_rows[currow];
   vp->flags |= ROW_CHANGED | ROW_EXTENDED;
   render_row(currow, curwp, curwp->point_line, curwp->first_col + lbound);
-  vp->text[0] = '$';
+  put_dollar(vp, 0);
 }
 
 // Extended rows that no longer show the point go back to their normal rendering.
@@ -251,7 +305,11 @@ void upddex() {
 // row are all alike to the highlight, and long lines must not be walked to their end.
 int column_upto(const Line* lp, int pos, int cap) {
   int col = 0;
-  for (int i = 0; i < pos && i < lp->used && col <= cap; ++i) col = char_width(lp->at(i), col);
+  for (int i = 0; i < pos && i < lp->used && col <= cap;) {
+    CharShape shape = char_shape(lp->text(), lp->used, i, disphigh);
+    col = column_after(shape, col, tabsize);
+    i += shape.len;
+  }
   return col;
 }
 
@@ -318,6 +376,17 @@ void update_hilite() {
   wp->update_flags |= WIN_HARD;
 }
 
+// The glyph table is emptied before it can fill: the images hold its old ids, so every
+// glyph cell is blanked and the whole screen drawn afresh.
+void forget_glyphs() {
+  reset_glyphs();
+  for (int row = 0; row < image_rows; ++row)
+    for (int c = 0; c < image_cols; ++c)
+      if (virtual_rows[row]->glyph[c] != GLYPH_NONE) set_cell(virtual_rows[row], c, ' ', GLYPH_NONE);
+  upwind();
+  sgarbf = TRUE;
+}
+
 // The whole screen is to be rewritten from a cleared terminal.
 void updgar() {
   int width = row_width();
@@ -328,6 +397,7 @@ void updgar() {
     vp->drawn_back = gbcolor;
     VideoRow* pp = physical_rows[row];
     std::memset(pp->text, ' ', width);
+    std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
     pp->hl_start = NO_HL_START;
     pp->hl_end = NO_HL_END;
     pp->flags &= ~ROW_INVALID;
@@ -352,10 +422,11 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   bool invalid = (pp->flags & ROW_INVALID) != 0;
   int first = 0, end = width;
   bool blank_tail = false;
+  auto same = [vp, pp](int c) { return vp->text[c] == pp->text[c] && vp->glyph[c] == pp->glyph[c]; };
   if (!invalid) {
-    while (first < width && vp->text[first] == pp->text[first]) ++first;
+    while (first < width && same(first)) ++first;
     blank_tail = true;
-    while (end > first && vp->text[end - 1] == pp->text[end - 1]) {
+    while (end > first && same(end - 1)) {
       if (vp->text[end - 1] != ' ') blank_tail = false;
       --end;
     }
@@ -389,6 +460,11 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     return;
   }
 
+  // A wide character is written whole, on the screen as in the image.
+  auto tail = [](const VideoRow* r, int c) { return r->glyph[c] == GLYPH_TAIL; };
+  while (first > 0 && first < width && (tail(vp, first) || tail(pp, first))) --first;
+  while (end > first && end < width && (tail(vp, end) || tail(pp, end))) ++end;
+
   int stop = end;
   if (blank_tail && eolexist) {
     while (stop > first && vp->text[stop - 1] == ' ') --stop;
@@ -400,9 +476,14 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   movecursor(row, first);
   for (int c = first; c < stop; ++c) {
     set_reverse(reverse, lit(c));
-    term.op_putc(static_cast<unsigned char>(vp->text[c]));
+    uint32_t glyph = vp->glyph[c];
+    if (glyph == GLYPH_NONE)
+      term.op_putc(static_cast<unsigned char>(vp->text[c]));
+    else if (glyph != GLYPH_TAIL)
+      for (char b : glyph_bytes(glyph)) term.op_putc(static_cast<unsigned char>(b));
     ++ttcol;
     pp->text[c] = vp->text[c];
+    pp->glyph[c] = glyph;
   }
   if (stop < end) {
     if (lit(stop)) {
@@ -416,6 +497,7 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
       term.op_erase_eol();
     }
     std::memcpy(pp->text + stop, vp->text + stop, end - stop);
+    std::copy(vp->glyph + stop, vp->glyph + end, pp->glyph + stop);
   }
   pp->flags &= ~ROW_INVALID;
   vp->flags &= ~ROW_CHANGED;
@@ -451,6 +533,7 @@ RowKey row_key(const VideoRow* text_row, int fore, int back, int width) {
   int weight = 1;
   for (int c = 0; c < width; ++c) {
     mix(static_cast<unsigned char>(text_row->text[c]));
+    mix(text_row->glyph[c]);  // a glyph's cells all hold the same byte
     if (text_row->text[c] != ' ') ++weight;
   }
   mix(static_cast<uint64_t>(fore) << 8 | static_cast<uint64_t>(back));
@@ -501,6 +584,7 @@ void shift_physical(int top, int rows, int k, const Window* wp) {
   for (int i = fresh_start; i < fresh_end; ++i) {
     VideoRow* pp = first[i];
     std::memset(pp->text, ' ', width);
+    std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
     pp->hl_start = NO_HL_START;
     pp->hl_end = NO_HL_END;
     pp->flags &= ~ROW_INVALID;
@@ -530,9 +614,9 @@ void scroll_window(const Window* wp) {
     have[i] = row_key(pp, vp->drawn_fore, vp->drawn_back, width);
   }
   if (changed < 2) return;
-  VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, nullptr};
   std::vector<char> spaces(width, ' ');
-  blank_row.text = spaces.data();
+  std::vector<uint32_t> no_glyphs(width, GLYPH_NONE);
+  VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, spaces.data(), no_glyphs.data()};
   int k = best_shift(want, have, row_key(&blank_row, wp->fore_color, wp->back_color, width).hash);
   if (k == 0) return;
   // Rows scrolled in take the colours selected now, on terminals that erase with them.
@@ -623,13 +707,14 @@ void vtmove(int row, int col) {
   vtcol = col;
 }
 
-// Renders one character by the width rule of char_width: tabs to the next stop, control
-// characters in caret form, high characters as "^!" and the rest when disphigh is on.
+// Renders one byte by the width rule: tabs to the next stop, control characters in caret
+// form, high characters as "^!" and the rest when disphigh is on. A C1 control byte is
+// never sent raw: many terminals would take it for the start of a control sequence.
 void vtputc(int c) {
   if (vtrow < 0 || vtrow >= image_rows) return;
   c &= 0xFF;
   if (c == '\t' && tabsize > 0) {
-    int stop = char_width('\t', vtcol + taboff) - taboff;
+    int stop = column_after(CharShape{FORM_TAB, 1, c, 0}, vtcol + taboff, tabsize) - taboff;
     // Only the spaces that land on the row are rendered one by one; the rest of a wide
     // tab is counted at once, so a huge tab size costs no more than a narrow one.
     if (vtcol < 0) vtcol = std::min(stop - 1, 0);
@@ -641,20 +726,13 @@ void vtputc(int c) {
   int width = row_width();
   VideoRow* vp = virtual_rows[vtrow];
   if (vtcol >= width) {
-    if (width > 0) vp->text[width - 1] = '$';
+    if (width > 0) put_dollar(vp, width - 1);
     if (vtcol < INT_MAX) ++vtcol;  // past a tab that saturated the column, the column stays
     return;
   }
-  if (disphigh && c >= 0x80) {
-    vtputc('^');
-    vtputc('!');
-    c -= 0x80;
-    if (c == '\t') {
-      vtputc('^');
-      vtputc('I');
-      return;
-    }
-    vtputc(c);
+  if (c >= 0x80 && (disphigh || utf8_text())) {
+    char b = static_cast<char>(c);
+    put_char(&b, 1, 0);  // "^!" and the rest, or under UTF-8 a stray byte's "\xNN"
     return;
   }
   if (c < 0x20 || c == 0x7F) {
@@ -662,21 +740,28 @@ void vtputc(int c) {
     vtputc(c ^ 0x40);
     return;
   }
-  if (vtcol >= 0) vp->text[vtcol] = static_cast<char>(c);
+  if (c >= 0x80 && c < 0xA0) c = '?';
+  if (vtcol >= 0) set_cell(vp, vtcol, static_cast<char>(c), GLYPH_NONE);
   ++vtcol;
+}
+
+void vtputs(const char* s) {
+  int len = static_cast<int>(std::strlen(s));
+  for (int i = 0; i < len;) i = put_char(s, len, i);
 }
 
 void vteeol() {
   if (vtrow < 0 || vtrow >= image_rows) return;
   int width = row_width();
-  char* text = virtual_rows[vtrow]->text;
-  for (int c = std::max(vtcol, 0); c < width; ++c) text[c] = ' ';
+  VideoRow* vp = virtual_rows[vtrow];
+  for (int c = std::max(vtcol, 0); c < width; ++c) set_cell(vp, c, ' ', GLYPH_NONE);
   vtcol = std::max(vtcol, width);
 }
 
 int update(int force) {
   if (curwp == nullptr || virtual_rows == nullptr || tinyterm) return TRUE;
   if (!force && (typahead() || kbdmode == KBD_PLAY)) return TRUE;
+  if (glyphs_need_reset(image_rows * image_cols)) forget_glyphs();
 
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
     if (wp->update_flags == 0) continue;

@@ -22,6 +22,7 @@
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "windows/wincmds.h"
 
 namespace {
@@ -40,6 +41,9 @@ void echo_flushed(int c) {
   echochar(c);
   term.op_flush();
 }
+
+// Columns the echo of s[0..len) took: under UTF-8 a character's width, else a column a byte.
+int echoed_width(const char* s, int len) { return utf8_text() ? text_column(s, len, len, 0, false) : len; }
 
 // Blanks the last `count` columns of the message line, leaving the cursor where they began.
 void unecho_columns(int count) {
@@ -192,7 +196,7 @@ bool expand_start(char* name, int* cpos, int maxlen) {
   // Like the shell, an empty expansion followed by "/" is the root.
   if (len == 0 || text[len - 1] != '/') append_text(text, len, "/", maxlen);
 
-  unecho_columns(*cpos);
+  unecho_columns(echoed_width(name, *cpos));
   std::memcpy(name, text, static_cast<std::size_t>(len) + 1);
   *cpos = len;
   for (int i = 0; i < len; ++i) echochar(static_cast<unsigned char>(text[i]));
@@ -224,6 +228,7 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
   if (clexec) return cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
   int cpos = 0;
   cbuf[0] = '\0';
+  echo_reset();
   write_prompt(prompt, defval, kind, cbuf);
 
   PromptInput shown(cbuf, &cpos);
@@ -248,13 +253,14 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
     }
     if (c == 0x7F || c == 0x08) {
       if (cpos > 0) {
-        --cpos;
-        unecho_columns(1);
+        int start = prev_char(cbuf, cpos, cpos);  // a whole character
+        unecho_columns(echoed_width(cbuf + start, cpos - start));
+        cpos = start;
       }
       continue;
     }
     if (c == 0x15) {  // ^U
-      unecho_columns(cpos);
+      unecho_columns(echoed_width(cbuf, cpos));
       cpos = 0;
       continue;
     }

@@ -13,6 +13,7 @@
 #include "macro/cmdline.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -27,7 +28,45 @@ void echo_put(int c) {
 int visible_width(int c) {
   if (c == '\r') return 4;
   if (c < 0x20 || c == 0x7F) return 2;
+  if (c >= 0x80 && utf8_text()) return 4;  // a stray byte's "\xNN"
   return 1;
+}
+
+// Under UTF-8 the bytes of a character come one call at a time: they wait here until
+// the character is whole, so that what reaches the terminal is a whole character.
+struct PendingSequence {
+  char bytes[MAX_SEQUENCE];
+  int len = 0;
+  int want = 0;
+} pending;
+
+// The waiting bytes, each shown as a stray byte.
+int flush_pending() {
+  int width = 0;
+  for (int i = 0; i < pending.len; ++i) width += mlshow_char(pending.bytes + i, 1);
+  pending.len = 0;
+  return width;
+}
+
+int echo_utf8_byte(int c) {
+  if ((c & 0xC0) == 0x80 && pending.len > 0) {
+    pending.bytes[pending.len++] = static_cast<char>(c);
+    if (pending.len < pending.want) return 0;
+    int len = pending.len;
+    pending.len = 0;
+    if (utf8_decode(pending.bytes, len).len == len) return mlshow_char(pending.bytes, len);
+    pending.len = len;
+    return flush_pending();
+  }
+  int width = flush_pending();
+  if (c < 0x80) return width + echochar(c);
+  pending.want = utf8_sequence_length(c);
+  if (pending.want == 1) {
+    char b = static_cast<char>(c);
+    return width + mlshow_char(&b, 1);
+  }
+  pending.bytes[pending.len++] = static_cast<char>(c);
+  return width;
 }
 
 // Blanks the last `width` echoed columns and leaves the cursor where they began.
@@ -38,8 +77,21 @@ void unecho(int width) {
   movecursor(term.last_row, col);
 }
 
-void unecho_char(int c) {
-  if (disinp) unecho(visible_width(c));
+// Takes the last character off the answer and off the message line.
+void unecho_last(char* buf, int& len) {
+  if (utf8_text() && pending.len > 0) {  // a character not yet shown
+    len -= std::min(len, pending.len);
+    pending.len = 0;
+    return;
+  }
+  int start = prev_char(buf, len, len);
+  int width = 0;
+  if (utf8_text() && len - start > 1)
+    width = text_column(buf + start, len - start, len - start, 0, false);
+  else
+    width = visible_width(static_cast<unsigned char>(buf[start]));
+  len = start;
+  if (disinp) unecho(width);
 }
 
 // Stores c when there is room (size - 1 characters at most), echoing it.
@@ -76,8 +128,16 @@ std::string_view paste_first_line(std::string_view text) {
   return text.substr(0, std::min(text.find('\r'), text.find('\n')));
 }
 
+void echo_reset() { pending.len = 0; }
+
 int echochar(int c) {
   c &= 0xFF;
+  if (utf8_text() && (c >= 0x80 || pending.len > 0)) {
+    int width = echo_utf8_byte(c);
+    term.op_flush();
+    return width;
+  }
+  if (c >= 0x80 && c < 0xA0) c = '?';  // a C1 control is never sent raw
   int width = visible_width(c);
   if (c == '\r') {
     for (char ch : {'<', 'N', 'L', '>'}) echo_put(ch);
@@ -121,6 +181,7 @@ int nextarg(const char* prompt, char* buf, int size, int terminator) {
 
 int getstring(char* buf, int nbuf, int eolchar) {
   if (nbuf <= 0) return FALSE;  // no room even for the terminator
+  echo_reset();
   int len = 0;
   bool quoted = false;
   buf[0] = '\0';
@@ -151,7 +212,7 @@ int getstring(char* buf, int nbuf, int eolchar) {
       }
       if (special) continue;
       if (c == 0x7F || c == 0x08) {
-        if (len > 0) unecho_char(static_cast<unsigned char>(buf[--len]));
+        if (len > 0) unecho_last(buf, len);
         buf[len] = '\0';
         term.op_flush();
         continue;
@@ -162,7 +223,7 @@ int getstring(char* buf, int nbuf, int eolchar) {
         return TRUE;
       }
       if (c == 0x15) {  // ^U
-        while (len > 0) unecho_char(static_cast<unsigned char>(buf[--len]));
+        while (len > 0) unecho_last(buf, len);
         buf[0] = '\0';
         term.op_flush();
         continue;

@@ -9,6 +9,7 @@ int getstring(char* buf, int nbuf, int eolchar);
 int echochar(int c);
 // What a prompt takes of a paste: the text up to its first line end.
 std::string_view paste_first_line(std::string_view text);
+void echo_reset();  // a new answer begins: no part of a character from an old one waits
 void ostring(const char* s);
 void outstring(const char* s);
 

@@ -1,8 +1,11 @@
 // The built-in functions of the macro language, the string and number routines beneath
 // them, the random generator, and the function listing.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/abbrev.h"
 #include "commands/motion.h"
@@ -20,6 +23,7 @@
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 #include "windows/wincmds.h"
 
@@ -89,6 +93,34 @@ const char* call_procedure(const char* name) {
 
 char result[NVALUE];  // the result of the last call
 
+// The string functions count characters: one a byte, or under UTF-8 one a character.
+// Byte offset of the character `count` characters into s; a count of 0 or less stays.
+int char_offset(const char* s, int len, int count) {
+  if (count <= 0) return count;
+  int pos = 0;
+  for (; count > 0 && pos < len; --count) pos = next_char(s, len, pos);
+  return pos;
+}
+
+// &reverse: the characters in the other order, each keeping its own bytes.
+char* reverse_chars(char* s, int len) {
+  if (!utf8_text()) return strrev(s);
+  std::string out;
+  for (int end = len; end > 0;) {
+    int start = prev_char(s, len, end);
+    out.append(s + start, end - start);
+    end = start;
+  }
+  std::memcpy(s, out.data(), out.size());
+  return s;
+}
+
+// &chr: a code point's character (code_bytes).
+const char* put_code(int code) {
+  result[code_bytes(code, result)] = '\0';
+  return result;
+}
+
 const char* put(const char* text) { return bytecopy(result, text, NVALUE - 1); }
 const char* put_int(int v) { return put(int_asc(v)); }
 const char* put_flag(bool v) { return ltos(v ? TRUE : FALSE); }
@@ -105,7 +137,7 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
     case UF_abs: return put_int(absv(ia));
     case UF_add: return put_int(wrap(static_cast<long long>(ia) + ib));
     case UF_and: return put_flag(stol(a) && stol(b));
-    case UF_ascii: return put_int(static_cast<unsigned char>(a[0]));
+    case UF_ascii: return put_int(a[0] == '\0' ? 0 : code_at(a, alen, 0));
     case UF_band: return put_int(ia & ib);
     case UF_bind: return put(transbind(a));
     case UF_bnot: return put_int(~ia);
@@ -121,10 +153,7 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
       bytecopy(result + len, b, NVALUE - 1 - static_cast<int>(len));
       return result;
     }
-    case UF_chr:
-      result[0] = static_cast<char>(ia);
-      result[1] = '\0';
-      return result;
+    case UF_chr: return put_code(ia);
     case UF_divide: return ib == 0 ? division_by_zero() : put_int(quotient(ia, ib));
     case UF_env: return put(fixnull(std::getenv(a)));
     case UF_equal: return put_flag(ia == ib);
@@ -147,14 +176,15 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
       return value != nullptr ? put(value) : errorm;
     }
     case UF_isnum: return put_flag(is_num(a) == TRUE);
-    case UF_left: return bytecopy(result, a, ib);
-    case UF_length: return put_int(alen);
+    case UF_left: return bytecopy(result, a, char_offset(a, alen, ib));
+    case UF_length: return put_int(char_count(a, alen));
     case UF_less: return put_flag(ia < ib);
     case UF_lower: return put(mklower(a));
     case UF_mid: {
       if (alen == 0) return put("");
-      int start = ib < 1 ? 1 : ib > alen ? alen : ib;
-      return bytecopy(result, a + start - 1, asc_int(c));
+      int chars = char_count(a, alen);
+      int start = char_offset(a, alen, (ib < 1 ? 1 : ib > chars ? chars : ib) - 1);
+      return bytecopy(result, a + start, char_offset(a + start, alen - start, asc_int(c)));
     }
     case UF_mkcol: {
       int32_t offset;
@@ -170,10 +200,11 @@ const char* evaluate(int fnum, char* a, char* b, char* c) {
     case UF_negate: return put_int(wrap(-static_cast<long long>(ia)));
     case UF_not: return put_flag(!stol(a));
     case UF_or: return put_flag(stol(a) || stol(b));
-    case UF_reverse: return put(strrev(a));
+    case UF_reverse: return put(reverse_chars(a, alen));
     case UF_right: {
-      int count = ib < 0 ? 0 : ib > alen ? alen : ib;
-      return put(a + alen - count);
+      int chars = char_count(a, alen);
+      int count = ib < 0 ? 0 : ib > chars ? chars : ib;
+      return put(a + char_offset(a, alen, chars - count));
     }
     case UF_rnd: {
       int range = absv(ia);
@@ -238,12 +269,29 @@ int ernd() {
 }
 
 int sindex(const char* source, const char* pattern) {
-  for (int pos = 0; source[pos] != '\0'; ++pos) {
-    int i = 0;
-    while (pattern[i] != '\0' && source[pos + i] != '\0' &&
-           same_char(static_cast<unsigned char>(source[pos + i]), static_cast<unsigned char>(pattern[i])))
-      ++i;
-    if (pattern[i] == '\0') return pos + 1;
+  std::string text(source), sought(pattern);
+  if (!utf8_text()) {
+    for (int pos = 0; source[pos] != '\0'; ++pos) {
+      int i = 0;
+      while (pattern[i] != '\0' && source[pos + i] != '\0' &&
+             same_char(static_cast<unsigned char>(source[pos + i]), static_cast<unsigned char>(pattern[i])))
+        ++i;
+      if (pattern[i] == '\0') return pos + 1;
+    }
+    return 0;
+  }
+  // A case change keeps every length, so the folded texts match where the texts do.
+  if (curbp == nullptr || !(curbp->modes & MODE_EXACT)) {
+    change_case_text(text.data(), static_cast<int>(text.size()), true);
+    change_case_text(sought.data(), static_cast<int>(sought.size()), true);
+  }
+  int len = static_cast<int>(text.size());
+  int index = 1;
+  for (int pos = 0; pos < len; pos = next_char(text.data(), len, pos), ++index) {
+    if (text.compare(pos, sought.size(), sought) != 0) continue;
+    int end = pos + static_cast<int>(sought.size());
+    // The match must end where a character does, not inside one.
+    if (end == len || next_char(text.data(), len, prev_char(text.data(), len, end)) == end) return index;
   }
   return 0;
 }
@@ -251,17 +299,45 @@ int sindex(const char* source, const char* pattern) {
 // A character found in lookup becomes the one at the same place in trans; one whose
 // place lies beyond the end of trans is dropped.
 char* xlat(char* source, const char* lookup, const char* trans) {
-  std::size_t translen = std::strlen(trans);
-  char* out = source;
-  for (char* sp = source; *sp != '\0'; ++sp) {
-    const char* hit = std::strchr(lookup, *sp);
-    if (hit == nullptr) {
-      *out++ = *sp;
-    } else if (static_cast<std::size_t>(hit - lookup) < translen) {
-      *out++ = trans[hit - lookup];
+  if (!utf8_text()) {
+    std::size_t translen = std::strlen(trans);
+    char* out = source;
+    for (char* sp = source; *sp != '\0'; ++sp) {
+      const char* hit = std::strchr(lookup, *sp);
+      if (hit == nullptr) {
+        *out++ = *sp;
+      } else if (static_cast<std::size_t>(hit - lookup) < translen) {
+        *out++ = trans[hit - lookup];
+      }
     }
+    *out = '\0';
+    return source;
   }
-  *out = '\0';
+  // By characters. A replacement may be longer in bytes than what it replaces: the
+  // result is cut, at a character, to what a value holds.
+  auto chars_of = [](const char* s) {
+    std::vector<std::string> out;
+    int len = static_cast<int>(std::strlen(s));
+    for (int pos = 0; pos < len;) {
+      int next = next_char(s, len, pos);
+      out.emplace_back(s + pos, next - pos);
+      pos = next;
+    }
+    return out;
+  };
+  std::vector<std::string> from = chars_of(lookup), to = chars_of(trans), text = chars_of(source);
+  std::string out;
+  for (const std::string& ch : text) {
+    auto hit = std::find(from.begin(), from.end(), ch);
+    const std::string* put_ch = &ch;
+    if (hit != from.end()) {
+      if (static_cast<std::size_t>(hit - from.begin()) >= to.size()) continue;
+      put_ch = &to[hit - from.begin()];
+    }
+    if (out.size() + put_ch->size() > static_cast<std::size_t>(NTOKEN - 1)) break;
+    out += *put_ch;
+  }
+  std::memcpy(source, out.c_str(), out.size() + 1);
   return source;
 }
 
@@ -273,12 +349,12 @@ char* trimstr(char* s) {
 }
 
 char* mkupper(char* s) {
-  for (char* cp = s; *cp != '\0'; ++cp) *cp = static_cast<char>(upperc(static_cast<unsigned char>(*cp)));
+  change_case_text(s, static_cast<int>(std::strlen(s)), true);
   return s;
 }
 
 char* mklower(char* s) {
-  for (char* cp = s; *cp != '\0'; ++cp) *cp = static_cast<char>(lowerc(static_cast<unsigned char>(*cp)));
+  change_case_text(s, static_cast<int>(std::strlen(s)), false);
   return s;
 }
 

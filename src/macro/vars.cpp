@@ -26,6 +26,7 @@
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/chartab.h"
 #include "text/region.h"
 #include "text/undo.h"
@@ -79,14 +80,17 @@ int key_code(const char* value) {
 
 int curchar_value() {
   Line* lp = curwp->point_line;
-  return curwp->point_offset >= lp->length() ? '\r' : lp->at(curwp->point_offset);
+  return curwp->point_offset >= lp->length() ? '\r' : code_at(lp->text(), lp->length(), curwp->point_offset);
 }
 
 // The character at the point is replaced; 13 makes a line break. The point stays on the
 // new character.
 int set_curchar(int c) {
-  ldelete(1, FALSE);  // at the end of the buffer there is nothing to delete
-  int status = (c & 0xFF) == '\r' ? lnewline() : linsert(1, c & 0xFF);
+  // At the end of the buffer there is nothing to delete.
+  ldelete(char_bytes_forward(curwp->point_line, curwp->point_offset, 1), FALSE);
+  char bytes[MAX_SEQUENCE];
+  int len = code_bytes(c, bytes);
+  int status = len == 1 && bytes[0] == '\r' ? lnewline() : linsert_char(1, bytes, len);
   if (status == TRUE) backchar(FALSE, 1);
   return status;
 }

@@ -19,6 +19,7 @@
 #include "platform/mousereport.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -214,10 +215,31 @@ int grabnowait() {
   return b < 0 ? 255 : b;
 }
 
+namespace {
+
+// Under UTF-8 the rest of a character comes with its first byte (within the time a key
+// sequence has), so that its reader finds the character whole in the queue.
+void queue_rest_of_character(int lead) {
+  for (int left = utf8_sequence_length(lead) - 1; left > 0; --left) {
+    int b = grab_timed();
+    if (b < 0) return;
+    qin(b);
+    if ((b & 0xC0) != 0x80) return;
+  }
+}
+
+}  // namespace
+
+int queued_byte() { return qwrite > qread ? key_queue[qread] : -1; }
+
 void cook() {
   int begin = qwrite;  // a recognised sequence replaces its own bytes, not keys queued before
   int b = grabwait();
   qin(b);
+  if (utf8_text() && b >= 0x80 && !seq_start[b]) {
+    queue_rest_of_character(b);
+    return;
+  }
   if (!seq_start[b] && b != PASTE_START[0]) {
     // NUL is the extended group of control-space.
     if (b == 0) {
@@ -244,7 +266,10 @@ void cook() {
         qrep(begin, node->code);
       return;
     }
-    if (node == nullptr && marker < 0) return;
+    if (node == nullptr && marker < 0) {
+      if (utf8_text() && b >= 0x80) queue_rest_of_character(b);
+      return;
+    }
     b = grab_timed();
     if (b < 0) return;  // too slow: the bytes so far stay as plain bytes
     qin(b);

@@ -18,6 +18,7 @@ struct SeqNode {
 
 int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
+int queued_byte();  // the next byte of the queue without taking it; -1 when empty
 int grabwait();
 int grabnowait();
 // Reads the bytes already waiting (without blocking) into the queue and takes the first

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/status.h"
+#include "text/charset.h"
 
 unsigned char lowcase[256];
 unsigned char upcase[256];
@@ -15,6 +16,8 @@ void initchars() {
     upcase[lower ^ 0x20] = static_cast<unsigned char>(lower);
   };
   for (int c = 'a'; c <= 'z'; ++c) pair(c);
+  // Under UTF-8 a high byte is part of a character, never a letter of its own.
+  if (utf8_text()) return;
   for (int c = 0xE0; c <= 0xFD; ++c) pair(c);
 }
 
@@ -65,4 +68,24 @@ char* strrev(char* s) {
     s[j - 1] = t;
   }
   return s;
+}
+
+bool change_case_text(char* s, int len, bool upper) {
+  bool changed = false;
+  for (int i = 0; i < len;) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 && utf8_text()) {
+      Decoded d = utf8_decode(s + i, len - i);
+      changed |= utf8_change_case(s + i, d.len, upper);
+      i += d.len;
+      continue;
+    }
+    int to = upper ? upperc(c) : lowerc(c);
+    if (to != c) {
+      s[i] = static_cast<char>(to);
+      changed = true;
+    }
+    ++i;
+  }
+  return changed;
 }

@@ -10,6 +10,8 @@
 #include "core/editor.h"
 #include "core/globals.h"
 #include "display/message.h"
+#include "text/charset.h"
+#include "text/chartab.h"
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/memory.h"
@@ -312,29 +314,59 @@ int linstr(const char* s, long len) {
   return status;
 }
 
-int lowrite(int c) {
+int linsert_char(int n, const char* bytes, int len) {
+  if (len == 1 || n <= 0) return linsert(n, static_cast<unsigned char>(bytes[0]));
+  long total = static_cast<long>(n) * len;
+  if (total > INT32_MAX) {
+    mlwrite("%%Out of memory");
+    return FALSE;
+  }
+  // Room for all of it at once (its undo record only counts bytes), then the bytes.
+  int status = linsert(static_cast<int>(total), static_cast<unsigned char>(bytes[0]));
+  if (status != TRUE) return status;
+  Line* lp = curwp->point_line;
+  for (long i = 0; i < total; ++i) lp->put(curwp->point_offset - static_cast<int>(total - i), bytes[i % len]);
+  return TRUE;
+}
+
+void point_to_character_boundary() {
+  Line* lp = curwp->point_line;
+  int o = curwp->point_offset;
+  int start = char_start_at(lp->text(), lp->length(), o);
+  if (start != o) curwp->point_offset = next_char(lp->text(), lp->length(), start);
+}
+
+int lowrite_char(const char* bytes, int len) {
   Line* lp = curwp->point_line;
   int o = curwp->point_offset;
   if (lp != curbp->header && o < lp->used) {
     // A tab absorbs overwriting until its last column is reached.
     bool take = lp->at(o) != '\t' || tabsize == 0 || o % tabsize + 1 == tabsize;
     if (take) {
-      int status = ldelete(1, FALSE);
+      int status = ldelete(char_bytes_forward(lp, o, 1), FALSE);
       if (status != TRUE) return status;
     }
   }
-  return linsert(1, c);
+  return linsert_char(1, bytes, len);
+}
+
+int lowrite(int c) {
+  char b = static_cast<char>(c);
+  return lowrite_char(&b, 1);
 }
 
 int lover(const char* s) {
   if (s == nullptr || *s == '\0') return TRUE;
   if (in_view_mode()) return rdonly();
-  for (; *s != '\0'; ++s) {
-    int status = *s == CR ? lnewline() : lowrite(static_cast<unsigned char>(*s));
+  int len = static_cast<int>(std::strlen(s));
+  for (int i = 0; i < len;) {
+    int next = next_char(s, len, i);
+    int status = s[i] == CR ? lnewline() : lowrite_char(s + i, next - i);
     if (status != TRUE) {
       mlwrite("%%Out of memory while overwriting");
       return status;
     }
+    i = next;
   }
   return TRUE;
 }
@@ -396,6 +428,23 @@ int ldelnewline() {
   release(l1);
   release(l2);
   return TRUE;
+}
+
+int change_case_at(Line* lp, int offset, bool upper) {
+  int end = next_char(lp->text(), lp->length(), offset);
+  if (utf8_text() && end - offset > 1) end = offset + utf8_decode(lp->text() + offset, end - offset).len;
+  char changed[MAX_SEQUENCE];
+  int len = end - offset;
+  std::memcpy(changed, lp->text() + offset, static_cast<std::size_t>(len));
+  if (!change_case_text(changed, len, upper)) return end;
+  curwp->point_line = lp;  // each record is written where its byte is
+  for (int i = 0; i < len; ++i) {
+    if (changed[i] == lp->text()[offset + i]) continue;
+    curwp->point_offset = offset + i;
+    undo_insert(UNDO_REPC, 1, lp->at(offset + i));
+    lp->put(offset + i, static_cast<unsigned char>(changed[i]));
+  }
+  return end;
 }
 
 char* getctext(char* dest) {

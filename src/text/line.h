@@ -96,11 +96,20 @@ int linsert(int n, int c);
 int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
 int linstr(const char* s, long len);  // text that may hold NUL bytes; CR is a line break
+int linsert_char(int n, const char* bytes, int len);  // n copies of one character's bytes
+// The point never stops inside a character: when an edit has put it there (typing before
+// a combining mark joins them, a join of lines, an undo) it goes to that character's end.
+void point_to_character_boundary();
 int lnewline();
 int lowrite(int c);
+int lowrite_char(const char* bytes, int len);  // one character over the one at the point
 int lover(const char* s);
 int ldelete(long n, int kflag);
 int ldelnewline();
+// Changes the case of the character at offset of lp (change_case_text), one REPC record
+// for each byte changed so that undo puts back exactly those; moves the point there.
+// Returns the offset after what it looked at (a code point, or one byte).
+int change_case_at(Line* lp, int offset, bool upper);
 char* getctext(char* dest);  // dest of 128 bytes
 int putctext(const char* s);
 int addline(Buffer* bp, const char* s);

@@ -21,6 +21,17 @@ std::string numbered(int count) {
   return text;
 }
 
+// Lines of non-ASCII characters that differ only in which character they repeat.
+std::string characters(int count) {
+  const char* const shapes[] = {"\u00e9", "\u00fc", "\u0436", "\u03bb", "\u4e2d"};
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) text += "\n";
+    for (int k = 0; k < 10; ++k) text += shapes[i % 5];
+  }
+  return text;
+}
+
 struct Step {
   const char* name;
   std::string keys;
@@ -64,11 +75,12 @@ std::string screen_of(const EditorHarness& ed, int rows, int cols) {
   return all + "cursor " + std::to_string(ed.cursor_row()) + "," + std::to_string(ed.cursor_col());
 }
 
-WalkRun run_walk(bool scroll) {
+WalkRun run_walk(bool scroll, bool utf8 = false) {
   HarnessOptions o;
   o.scroll = scroll;
+  o.utf8 = utf8;
   EditorHarness ed(o);
-  EditorHarness::set_text("|" + numbered(200));
+  EditorHarness::set_text("|" + (utf8 ? characters(200) : numbered(200)));
   ed.type("\x0c");  // a first full drawing
   WalkRun run;
   for (const Step& s : walk()) {
@@ -91,6 +103,14 @@ TEST(Scroll, TheSameScreensWithAndWithoutTheTerminalScrolling) {
   // One line down writes one row instead of the whole window.
   EXPECT_LT(scrolled.sent[0], 80u) << plain.sent[0];
   EXPECT_GT(plain.sent[0], 500u);
+}
+
+TEST(Scroll, RowsOfWideAndAccentedCharactersScrollAsTheyAreShown) {
+  WalkRun plain = run_walk(false, true);
+  WalkRun scrolled = run_walk(true, true);
+  EXPECT_GT(scrolled.scrolls, 0);
+  for (size_t i = 0; i < walk().size(); ++i)
+    EXPECT_EQ(scrolled.screens[i], plain.screens[i]) << "after " << walk()[i].name;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   // Everything the child needs is built before fork.
   std::vector<std::string> args{QUILL_BINARY};
   args.insert(args.end(), options_.args.begin(), options_.args.end());
-  std::vector<std::string> env{"HOME=" + dir_, "PATH=" + options_.path, "LANG=C", "QUILL_TEST_IDLE=1"};
+  std::vector<std::string> env{"HOME=" + dir_, "PATH=" + options_.path, "LANG=" + options_.lang, "QUILL_TEST_IDLE=1"};
+  if (!options_.lc_all.empty()) env.push_back("LC_ALL=" + options_.lc_all);
   if (!options_.term.empty()) env.push_back("TERM=" + options_.term);
   if (!options_.terminfo.empty()) env.push_back("TERMINFO=" + options_.terminfo);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
@@ -81,7 +82,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   if (pid_ < 0) return;
 
   vt_ = vterm_new(options_.rows, options_.cols);
-  vterm_set_utf8(vt_, 0);
+  vterm_set_utf8(vt_, options_.utf8_terminal() ? 1 : 0);
   vts_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(vts_, 1);
   vterm_output_set_callback(vt_, answer_terminal, &master_);
@@ -246,14 +247,48 @@ bool PtySession::tty_cooked() const {
   return (t.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
 }
 
+bool PtyOptions::utf8_terminal() const {
+  const std::string& effective = lc_all.empty() ? lang : lc_all;
+  return effective.find("UTF-8") != std::string::npos || effective.find("utf8") != std::string::npos;
+}
+
+namespace {
+
+void append_utf8(std::string& text, uint32_t ch) {
+  if (ch < 0x80) {
+    text.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    text.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    text.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    text.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+}  // namespace
+
 std::string PtySession::row(int r) const {
   std::string text;
   if (vts_ == nullptr) return text;
+  bool utf8 = options_.utf8_terminal();
   for (int c = 0; c < options_.cols; ++c) {
     VTermScreenCell cell;
     vterm_screen_get_cell(vts_, VTermPos{r, c}, &cell);
     uint32_t ch = cell.chars[0];
-    text.push_back(ch == 0 ? ' ' : ch < 256 ? static_cast<char>(ch) : '?');
+    if (!utf8) {
+      text.push_back(ch == 0 ? ' ' : ch < 256 ? static_cast<char>(ch) : '?');
+      continue;
+    }
+    if (ch == 0) text.push_back(' ');
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(text, cell.chars[i]);
+    if (cell.width == 2) ++c;  // its right half holds nothing of its own
   }
   return text;
 }

@@ -23,6 +23,10 @@ struct PtyOptions {
   // output can still be read.
   bool separate_input = false;
   std::string path = "/usr/bin:/bin";  // PATH of the editor
+  std::string lang = "C";              // LANG of the editor
+  std::string lc_all;                  // LC_ALL, when not empty
+  // The terminal decodes UTF-8 (rows then read back as UTF-8); else it takes bytes.
+  bool utf8_terminal() const;
 };
 
 class PtySession {
@@ -56,7 +60,7 @@ class PtySession {
   int exit_status() const;  // the status of a normal exit; -1 otherwise
   bool tty_cooked() const;  // the editor's input terminal does line editing and echo
 
-  std::string row(int r) const;  // text of a row, trailing spaces kept
+  std::string row(int r) const;  // text of a row, trailing spaces kept (UTF-8 on a UTF-8 terminal)
   std::string screen() const;    // every row, framed, for failure messages
   bool reverse_at(int r, int c) const;
   int cursor_row() const;

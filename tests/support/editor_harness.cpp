@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <wchar.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -22,13 +24,15 @@
 #include "platform/resize.h"
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/line.h"
 #include "text/undo.h"
 
 namespace {
 
 struct Cell {
-  char ch = ' ';
+  char ch = ' ';      // '\0': the right half of a wide character
+  std::string glyph;  // a UTF-8 terminal's character in this cell, when not ch
   bool reverse = false;
   int fore = 7;
   int back = 0;
@@ -49,6 +53,7 @@ struct EditorHarness::State {
   int fore = 7, back = 0;
   int bells = 0;
   std::string sent;
+  std::string partial;  // the bytes so far of a UTF-8 sequence
   int moves = 0, erase_eols = 0, erase_pages = 0, scrolls = 0;
 
   std::mutex mutex;
@@ -87,12 +92,55 @@ int fake_open() {
   return 0;
 }
 void fake_nothing() {}
+void advance() {
+  if (fake->col < fake->options.cols - 1) ++fake->col;
+}
+
+// A UTF-8 terminal: a character shows in the columns wcwidth gives, a combining mark joins
+// the cell before, and a byte in no valid sequence shows as U+FFFD.
+void fake_put_utf8(int c) {
+  std::string& seq = fake->partial;
+  if ((c & 0xC0) != 0x80 || seq.empty()) {
+    if (!seq.empty()) {
+      seq.clear();
+      cell_at_cursor() = Cell{'?', "\xEF\xBF\xBD", fake->reverse, fake->fore, fake->back};
+      advance();
+    }
+    if (c < 0x80) {
+      cell_at_cursor() = Cell{static_cast<char>(c), "", fake->reverse, fake->fore, fake->back};
+      advance();
+      return;
+    }
+  }
+  seq.push_back(static_cast<char>(c));
+  if (static_cast<int>(seq.size()) < utf8_sequence_length(static_cast<unsigned char>(seq[0]))) return;
+  Decoded d = utf8_decode(seq.data(), static_cast<int>(seq.size()));
+  int width = d.len == static_cast<int>(seq.size()) ? wcwidth(d.code) : 1;
+  std::string glyph = d.len == static_cast<int>(seq.size()) ? seq : "\xEF\xBF\xBD";
+  seq.clear();
+  if (width == 0) {
+    if (fake->col > 0) {
+      Cell& base = fake->grid[fake->row][fake->col - 1];
+      if (base.glyph.empty()) base.glyph = std::string(1, base.ch);
+      base.glyph += glyph;
+    }
+    return;
+  }
+  cell_at_cursor() = Cell{'?', glyph, fake->reverse, fake->fore, fake->back};
+  advance();
+  if (width == 2) {
+    cell_at_cursor() = Cell{'\0', "", fake->reverse, fake->fore, fake->back};
+    advance();
+  }
+}
+
 void fake_putc(int c) {
   fake->sent.push_back(static_cast<char>(c));
   if (fake->row >= static_cast<int>(fake->grid.size())) return;
+  if (fake->options.utf8) return fake_put_utf8(c & 0xFF);
   Cell& cell = cell_at_cursor();
-  cell = Cell{static_cast<char>(c), fake->reverse, fake->fore, fake->back};
-  if (fake->col < fake->options.cols - 1) ++fake->col;
+  cell = Cell{static_cast<char>(c), "", fake->reverse, fake->fore, fake->back};
+  advance();
 }
 int fake_flush() { return 0; }
 void fake_move(int row, int col) {
@@ -103,12 +151,12 @@ void fake_move(int row, int col) {
 void fake_erase_eol() {
   ++fake->erase_eols;
   for (int c = fake->col; c < fake->options.cols; ++c)
-    fake->grid[fake->row][c] = Cell{' ', false, fake->fore, fake->back};
+    fake->grid[fake->row][c] = Cell{' ', "", false, fake->fore, fake->back};
 }
 void fake_erase_page() {
   ++fake->erase_pages;
   for (auto& r : fake->grid)
-    for (auto& c : r) c = Cell{' ', false, fake->fore, fake->back};
+    for (auto& c : r) c = Cell{' ', "", false, fake->fore, fake->back};
   fake->row = fake->col = 0;
 }
 void fake_beep() { ++fake->bells; }
@@ -121,7 +169,7 @@ int fake_scroll(int top, int bottom, int n) {
   auto& g = fake->grid;
   if (top < 0 || bottom >= static_cast<int>(g.size()) || top >= bottom || n == 0) return FALSE;
   ++fake->scrolls;
-  std::vector<Cell> blank(fake->options.cols, Cell{' ', false, fake->fore, fake->back});
+  std::vector<Cell> blank(fake->options.cols, Cell{' ', "", false, fake->fore, fake->back});
   for (int k = 0; k < std::abs(n); ++k) {
     if (n > 0) {
       g.erase(g.begin() + top);
@@ -198,6 +246,7 @@ void install_fake_terminal() {
 
 EditorHarness::EditorHarness(HarnessOptions options) : s_(new State) {
   s_->options = std::move(options);
+  set_utf8_text(s_->options.utf8);
   s_->grid.assign(s_->options.rows, std::vector<Cell>(s_->options.cols));
   fake = s_;
   install_fake_terminal();
@@ -230,6 +279,7 @@ EditorHarness::~EditorHarness() {
   }
   s_->thread.join();
   editor_teardown();
+  set_utf8_text(false);
   fake = nullptr;
   delete s_;
 }
@@ -268,7 +318,12 @@ int EditorHarness::sent_scrolls() const { return s_->scrolls; }
 
 std::string EditorHarness::row(int r) const {
   std::string text;
-  for (const Cell& c : s_->grid.at(r)) text.push_back(c.ch);
+  for (const Cell& c : s_->grid.at(r)) {
+    if (!c.glyph.empty())
+      text += c.glyph;
+    else if (c.ch != '\0')
+      text.push_back(c.ch);
+  }
   return text;
 }
 

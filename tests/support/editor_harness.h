@@ -16,6 +16,7 @@ struct HarnessOptions {
   bool eol = true;                // the terminal can erase to end of line
   bool reverse = true;            // the terminal has reverse video
   bool scroll = false;            // the terminal can scroll a region of rows
+  bool utf8 = false;              // text is UTF-8 (as under a UTF-8 locale); the terminal too
 };
 
 class EditorHarness {
@@ -33,7 +34,7 @@ class EditorHarness {
   void type(std::string_view bytes);
 
   // The screen as the terminal shows it.
-  std::string row(int r) const;          // text of a row, trailing spaces kept
+  std::string row(int r) const;          // text of a row, trailing spaces kept (UTF-8 when utf8)
   std::string rows_text() const;         // every row, one per line, for failure output
   std::string message() const;           // the message line, trailing spaces removed
   bool reverse_at(int r, int c) const;   // drawn in reverse video

@@ -10,6 +10,8 @@
 //       default 5 runs, every program found (or a comma-separated list such as quill,vim),
 //       every case (or a list of open, save, search, replace)
 //
+// The programs run with LANG=C, or with the locale QUILL_BENCH_LANG names (C.UTF-8).
+//
 // tools/bench/file_bench.sh installs the peers first when they are missing.
 #include <unistd.h>
 
@@ -53,7 +55,8 @@ class Session {
       : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] {
           setenv("TERM", "xterm", 1);
           setenv("HOME", home.c_str(), 1);
-          setenv("LANG", "C", 1);
+          const char* lang = std::getenv("QUILL_BENCH_LANG");
+          setenv("LANG", lang != nullptr ? lang : "C", 1);
           unsetenv("LINES");
           unsetenv("COLUMNS");
           if (chdir(home.c_str()) != 0) _exit(126);

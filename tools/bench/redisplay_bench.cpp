@@ -24,6 +24,7 @@
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "pty_screen.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ std::string printable(const std::string& keys) {
   return text.empty() ? "(none)" : text;
 }
 
+// LANG=C, or the locale QUILL_BENCH_LANG names (C.UTF-8), for the editor and the terminal.
+const char* bench_lang() {
+  const char* lang = std::getenv("QUILL_BENCH_LANG");
+  return lang != nullptr ? lang : "C";
+}
+bool bench_utf8() { return std::strstr(bench_lang(), "UTF-8") != nullptr || std::strstr(bench_lang(), "utf8") != nullptr; }
+
 // The child: the editor itself, on the pseudo-terminal.
 int (*driver_open)() = nullptr;
 int open_smooth() {
@@ -66,10 +74,11 @@ int open_smooth() {
   if (chdir(dir) != 0) _exit(126);
   setenv("HOME", dir, 1);
   setenv("TERM", "xterm-256color", 1);
-  setenv("LANG", "C", 1);
+  setenv("LANG", bench_lang(), 1);
   setenv(IDLE_ENV, "1", 1);
   unsetenv("LINES");
   unsetenv("COLUMNS");
+  charset_from_locale();
   use_termcap_terminal();
   use_tty_byte_source();
   if (smooth) {
@@ -86,7 +95,7 @@ int open_smooth() {
 class Session {
  public:
   Session(const std::string& dir, const std::string& file, bool smooth)
-      : pty_({.rows = ROWS, .cols = COLS}, {"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"}, [] {}) {}
+      : pty_({.rows = ROWS, .cols = COLS, .utf8 = bench_utf8()}, {"/proc/self/exe", "--editor", dir, file, smooth ? "1" : "0"}, [] {}) {}
 
   // Bytes of the frame that ends with the next idle marker. A frame that does not come
   // in time ends the benchmark: without it there is nothing to measure.

@@ -1,0 +1,41 @@
+#include "display/glyphs.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t GLYPH_LIMIT = 1 << 16;
+
+struct GlyphTable {
+  std::vector<std::string> bytes{"", "\xEF\xBF\xBD"};  // id 0 unused, id 1 the replacement
+  std::unordered_map<std::string, uint32_t> ids{{"\xEF\xBF\xBD", 1}};
+};
+
+GlyphTable& table() {
+  static GlyphTable t;
+  return t;
+}
+
+}  // namespace
+
+uint32_t glyph_id(std::string_view bytes) {
+  GlyphTable& t = table();
+  std::string key(bytes);
+  if (auto it = t.ids.find(key); it != t.ids.end()) return it->second;
+  if (t.bytes.size() >= GLYPH_LIMIT) return 1;
+  auto id = static_cast<uint32_t>(t.bytes.size());
+  t.bytes.push_back(key);
+  t.ids.emplace(std::move(key), id);
+  return id;
+}
+
+std::string_view glyph_bytes(uint32_t id) {
+  GlyphTable& t = table();
+  return id < t.bytes.size() ? std::string_view(t.bytes[id]) : std::string_view();
+}
+
+bool glyphs_need_reset(int cells) { return table().bytes.size() + static_cast<std::size_t>(cells) > GLYPH_LIMIT; }
+
+void reset_glyphs() { table() = GlyphTable{}; }

@@ -1,0 +1,129 @@
+// Under UTF-8 the commands move over, delete, swap, overwrite, type and change the case of
+// whole characters; under a byte locale the same keys still work byte by byte.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "core/globals.h"
+#include "support/editor_harness.h"
+#include "text/line.h"
+
+namespace {
+
+const std::string ESC = "\x1b";
+const std::string E_ACUTE = "\xC3\xA9";      // é
+const std::string CAP_E_ACUTE = "\xC3\x89";  // É
+const std::string HAN = "\xE4\xB8\xAD";      // 中, two columns
+const std::string MARK = "\xCC\x81";         // a combining acute
+const std::string SMILE = "\xF0\x9F\x98\x80";
+
+struct KeyCase {
+  const char* name;
+  std::string start;  // "|" marks the point
+  std::string keys;
+  std::string expected;
+  int modes = 0;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const KeyCase utf8_cases[] = {
+    {"ForwardOverTwoBytes", "|" + E_ACUTE + "x", "\x06", E_ACUTE + "|x"},
+    {"ForwardOverFourBytes", "|" + SMILE + "x", "\x06", SMILE + "|x"},
+    {"ForwardTakesTheMarks", "|e" + MARK + MARK + "x", "\x06", "e" + MARK + MARK + "|x"},
+    {"ForwardOverAStrayByte", "|\x80" + E_ACUTE, "\x06", "\x80|" + E_ACUTE},
+    {"ForwardOverATruncatedSequence", "|\xE4\xB8", "\x06", "\xE4|\xB8"},
+    {"BackwardOverThreeBytes", "a" + HAN + "|", "\x02", "a|" + HAN},
+    {"BackwardTakesTheMarks", "a" + HAN + MARK + "|", "\x02", "a|" + HAN + MARK},
+    {"BackwardOverAStrayContinuation", E_ACUTE + "\x80|", "\x02", E_ACUTE + "|\x80"},
+    {"CountedMotion", "|a" + E_ACUTE + HAN + "b", "\x15" "3\x06", "a" + E_ACUTE + HAN + "|b"},
+    {"DownKeepsTheGoalByWidth", "ab" + HAN + "|d\nabcdef", "\x0e", "ab" + HAN + "d\nabcd|ef"},
+    {"DownLandsAfterAWideCharacter", "abc|def\na" + HAN + "b", "\x0e", "abcdef\na" + HAN + "|b"},
+    {"UpNeverStopsInsideAWideCharacter", "a" + HAN + "b\nab|cd", "\x10", "a|" + HAN + "b\nabcd"},
+    {"DeleteForward", "|" + HAN + "x", "\x04", "|x"},
+    {"DeleteForwardWithMarks", "|e" + MARK + "x", "\x04", "|x"},
+    {"DeleteForwardCounted", "|" + E_ACUTE + HAN + "xy", "\x15" "3\x04", "|y"},
+    {"DeleteBackward", "a" + SMILE + "|b", "\x7f", "a|b"},
+    {"DeleteBackwardWithMarks", "a" + HAN + MARK + "|b", "\x08", "a|b"},
+    {"TransposeAtTheEnd", "a" + E_ACUTE + HAN + "|", "\x14", "a" + HAN + E_ACUTE + "|"},
+    {"TransposeInside", "x" + E_ACUTE + "|" + HAN + "y", "\x14", "x" + HAN + "|" + E_ACUTE + "y"},
+    {"TransposeKeepsMarks", "e" + MARK + "|z", "\x14", "z|e" + MARK},
+    {"TypedCharacterCounted", "a|b", "\x15" "3" + E_ACUTE, "a" + E_ACUTE + E_ACUTE + E_ACUTE + "|b"},
+    {"QuotedCharacter", "|b", "\x11" + HAN, HAN + "|b"},
+    {"MetaAndACharacterIsDropped", "a|b", ESC + E_ACUTE + "x", "ax|b"},
+    {"OverwriteTakesTheCharacterUnder", "|" + HAN + "b", E_ACUTE, E_ACUTE + "|b", MODE_OVER},
+    {"OverwriteWithAWideCharacter", "|ab", HAN, HAN + "|b", MODE_OVER},
+    {"TypingBeforeAStrayMarkJoinsIt", "|" + MARK + "x", "e", "e" + MARK + "|x"},
+    {"AJoinedMarkTakesThePointPastIt", "a|\n" + MARK + "b", "\x0b", "a" + MARK + "|b"},
+    {"UpperRegion", "|caf" + E_ACUTE + " \xC3\xBC \xCE\xB1 \xD0\xB4 \xC3\x9F \xC4\xB1",
+     ESC + " \x05\x18\x15",
+     "CAF" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91 \xD0\x94 \xC3\x9F \xC4\xB1|"},
+    {"LowerRegion", "|CAF" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91 \xD0\x94 \xC4\xB0 \x80\xC3",
+     ESC + " \x05\x18\x0c",
+     "caf" + E_ACUTE + " \xC3\xBC \xCE\xB1 \xD0\xB4 \xC4\xB0 \x80\xC3|"},
+};
+// clang-format on
+
+class Utf8Keys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Utf8Keys, ChangeTheTextByCharacters) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  const KeyCase& c = GetParam();
+  EditorHarness::set_text(c.start);
+  curbp->modes |= c.modes;
+  ed.type(c.keys);
+  EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Utf8Keys, ::testing::ValuesIn(utf8_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Utf8Keys, AMetaCharacterIsSaidToBeUnbound) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  ed.type(ESC + E_ACUTE);
+  EXPECT_EQ(ed.message(), "[Key not bound]");
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
+}
+
+TEST(Utf8Keys, UndoPutsBackACaseChange) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  EditorHarness::set_text("|" + E_ACUTE + "t" + E_ACUTE);
+  ed.type(ESC + " \x05\x18\x15");
+  ASSERT_EQ(EditorHarness::buffer_text(), CAP_E_ACUTE + "T" + CAP_E_ACUTE);
+  ed.type("\x1f");  // undo
+  EXPECT_EQ(EditorHarness::buffer_text(), E_ACUTE + "t" + E_ACUTE);
+}
+
+TEST(Utf8Keys, UndoTakesBackARepeatedCharacter) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  EditorHarness::set_text("a|b");
+  ed.type("\x15" "1000" + HAN);
+  ASSERT_EQ(EditorHarness::buffer_text().size(), 3002u);
+  EXPECT_EQ(EditorHarness::buffer_text().substr(1, 6), HAN + HAN);
+  ed.type("\x1f");
+  EXPECT_EQ(EditorHarness::text_with_point(), "a|b");
+}
+
+// The same keys under a byte locale: one byte at a time, and the Latin-1 case table.
+TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
+  EditorHarness ed;
+  EditorHarness::set_text("|" + E_ACUTE + "x");
+  ed.type("\x06");
+  EXPECT_EQ(EditorHarness::text_with_point(), "\xC3|\xA9x");
+  ed.type("\x04");
+  EXPECT_EQ(EditorHarness::text_with_point(), "\xC3|x");
+  EditorHarness::set_text("|\xE9t");  // é in Latin-1
+  ed.type(ESC + " \x05\x18\x15");
+  EXPECT_EQ(EditorHarness::buffer_text(), "\xC9T");
+}
+
+}  // namespace
