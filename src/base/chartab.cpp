@@ -1,8 +1,8 @@
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 #include <cstring>
 
-#include "core/status.h"
+#include "base/status.h"
 
 unsigned char lowcase[256];
 unsigned char upcase[256];

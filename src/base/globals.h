@@ -2,9 +2,9 @@
 // type and starting value, so that start-up (and every in-process test) can put all of it
 // back to its defaults in one step.
 #pragma once
-#include "core/status.h"
-#include "keys/keycode.h"
-#include "windows/window.h"
+#include "base/status.h"
+#include "base/keycode.h"
+#include "text/window.h"
 
 inline constexpr int NPAT = 128;     // search pattern field
 inline constexpr int NSTRING = 128;  // general string field

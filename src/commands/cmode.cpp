@@ -3,7 +3,7 @@
 
 #include "commands/motion.h"
 #include "commands/textentry.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "platform/terminal.h"
 #include "text/line.h"

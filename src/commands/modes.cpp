@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/line.h"
 
 const char* const cname[NCOLORS] = {"BLACK", "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "GREY",

@@ -3,11 +3,11 @@
 
 #include <climits>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
 #include "macro/convert.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/linenum.h"
 
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }

@@ -1,6 +1,6 @@
 // Small commands of the editor core: exit, abort, the prefixes and nop.
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/prompt.h"

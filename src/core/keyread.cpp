@@ -1,10 +1,10 @@
 // The three key readers every other reader of keys uses.
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "keys/bindings.h"
 #include "platform/terminal.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 int tgetc() {
   if (kbdmode == KBD_PLAY) {

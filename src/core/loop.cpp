@@ -5,7 +5,7 @@
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"

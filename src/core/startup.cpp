@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
@@ -16,7 +16,7 @@
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/killring.h"
 
 static const char mainbuf[] = "main";

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "platform/terminal.h"
 

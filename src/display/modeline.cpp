@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "platform/terminal.h"

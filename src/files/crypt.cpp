@@ -1,6 +1,6 @@
 #include "files/crypt.h"
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 
 int resetkey() {

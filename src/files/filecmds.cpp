@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/complete.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"

@@ -11,7 +11,7 @@
 #include "commands/textentry.h"
 #include "commands/words.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "platform/filelist.h"

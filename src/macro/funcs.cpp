@@ -5,20 +5,20 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "macro/cmdline.h"
 #include "macro/convert.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "text/buffer.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "windows/wincmds.h"
 
 // name, argument count; in ascending order of the names.

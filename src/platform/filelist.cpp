@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "text/line.h"
 
 namespace {

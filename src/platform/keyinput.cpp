@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "display/message.h"
 #include "platform/terminal.h"
 

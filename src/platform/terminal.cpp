@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bounded.h"
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "platform/keyinput.h"
 
 Terminal term;

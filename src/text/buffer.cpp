@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindings.h"

@@ -1,6 +1,6 @@
 // The buffer list: creating, finding, clearing, deleting and switching buffers.
 #pragma once
-#include "windows/window.h"
+#include "text/window.h"
 
 Buffer* bfind(const char* name, int cflag, int bflag);
 int bclear(Buffer* bp);

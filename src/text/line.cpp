@@ -8,7 +8,7 @@
 #include "commands/motion.h"
 #include "commands/textentry.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "text/killring.h"
 #include "text/linenum.h"

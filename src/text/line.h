@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/status.h"
+#include "base/status.h"
 
 inline constexpr int MARK_COUNT = 16;
 inline constexpr int LINE_BLOCK = 16;  // a grown line gets room rounded up to this

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"

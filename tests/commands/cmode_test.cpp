@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "text/line.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 

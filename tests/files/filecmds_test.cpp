@@ -10,8 +10,8 @@
 #include <string>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "files/file_fixture.h"
 #include "support/editor_harness.h"

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/line.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/keyinput.h"
 #include "text/memory.h"
 #include "text/undo.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "commands/regioncmds.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 #include "text_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "command_keys.h"
 #include "commands/textentry.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 #include "text_fixture.h"

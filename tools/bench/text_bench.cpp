@@ -16,7 +16,7 @@
 
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/linenum.h"
