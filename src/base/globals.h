@@ -2,13 +2,10 @@
 // type and starting value, so that start-up (and every in-process test) can put all of it
 // back to its defaults in one step.
 #pragma once
+#include "base/limits.h"
 #include "base/status.h"
 #include "base/keycode.h"
 #include "text/window.h"
-
-inline constexpr int NPAT = 128;     // search pattern field
-inline constexpr int NSTRING = 128;  // general string field
-inline constexpr int NTIME = 6;      // "hh:mm"
 
 inline constexpr int KBD_STOP = 0;
 inline constexpr int KBD_PLAY = 1;

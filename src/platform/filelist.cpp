@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/bounded.h"
-#include "text/line.h"
+#include "base/limits.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/limits.h"
 #include "base/status.h"
 
 inline constexpr int MARK_COUNT = 16;
@@ -48,10 +49,6 @@ inline constexpr int MODE_ABBREV = 0x400;
 inline constexpr int NUM_MODES = 11;
 extern const char* const modename[NUM_MODES];  // "WRAP" ... "ABBREV"
 extern const char modecode[];                  // "WCSEVOMYARB"
-
-inline constexpr int NFILEN = 256;  // file name field
-inline constexpr int NBUFN = 128;   // buffer name field
-inline constexpr int NKEYLEN = 128; // encryption key field
 
 struct Buffer {
   Buffer* next;
