@@ -5,7 +5,11 @@
 #include "base/limits.h"
 #include "base/status.h"
 #include "base/keycode.h"
-#include "text/window.h"
+
+// The records the state points to are defined above this room.
+struct Buffer;
+struct Screen;
+struct Window;
 
 inline constexpr int KBD_STOP = 0;
 inline constexpr int KBD_PLAY = 1;

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "platform/terminal.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

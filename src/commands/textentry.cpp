@@ -13,6 +13,7 @@
 #include "text/line.h"
 #include "text/region.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

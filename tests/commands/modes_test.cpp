@@ -11,6 +11,7 @@
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

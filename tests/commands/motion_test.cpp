@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

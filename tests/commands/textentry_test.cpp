@@ -12,6 +12,7 @@
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 

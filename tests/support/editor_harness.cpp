@@ -22,6 +22,7 @@
 #include "platform/terminal.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace keys {
 

@@ -21,6 +21,7 @@
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/undo.h"
+#include "text/window.h"
 #include "vim_peer.h"
 
 namespace {
