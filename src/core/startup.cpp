@@ -7,6 +7,7 @@
 #include "base/bounded.h"
 #include "core/editor.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
@@ -141,6 +142,7 @@ void dcline(int argc, char** argv, int firstflag) {
 }
 
 int quill_main(int argc, char** argv) {
+  upcalls = Upcalls{mlwrite};
   reset_globals();
   keyinput_reset();
   bheadp = nullptr;

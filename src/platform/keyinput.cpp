@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "base/status.h"
-#include "display/message.h"
+#include "base/upcalls.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -180,7 +180,7 @@ int addkey(const unsigned char* seq, int code) {
   }
 
   if (len - matched > NSEQNODES - seq_used) {
-    mlwrite("No more room for key entries.");
+    upcalls.mlwrite("No more room for key entries.");
     return FALSE;
   }
   if (matched == 0) seq_start[seq[0]] = true;
