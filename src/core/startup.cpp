@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "base/bounded.h"
 #include "core/editor.h"

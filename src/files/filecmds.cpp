@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/bounded.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"

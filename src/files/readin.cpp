@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "base/bounded.h"
 #include "base/globals.h"

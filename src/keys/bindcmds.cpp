@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/buffercmds.h"
 #include "commands/textentry.h"
 #include "base/bounded.h"
 #include "core/editor.h"

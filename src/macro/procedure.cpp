@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/bounded.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/display.h"

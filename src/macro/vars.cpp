@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "commands/modes.h"
 #include "commands/motion.h"
 #include "commands/textentry.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "base/bounded.h"
 #include "base/globals.h"

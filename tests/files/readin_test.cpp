@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "files/filecmds.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "core/editor.h"
 #include "base/globals.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "base/keycode.h"

@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "commands/buffercmds.h"
 #include "support/scoped_fs.h"
 #include "macro/cmdline.h"
 #include "macro/eval.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 #include "text_fixture.h"

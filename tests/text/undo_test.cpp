@@ -8,6 +8,7 @@
 #include <string>
 
 #include "command_keys.h"
+#include "commands/buffercmds.h"
 #include "commands/textentry.h"
 #include "base/globals.h"
 #include "text/buffer.h"

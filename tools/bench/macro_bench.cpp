@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/buffercmds.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/display.h"
