@@ -165,6 +165,12 @@ int listbuffers(int f, int n) {
   return wpopup(blistp);
 }
 
+int undo_list(int f, int n) {
+  int status = undolist();
+  if (status != TRUE) return status;
+  return wpopup(ulistp);
+}
+
 int unmark(int f, int n) {
   curbp->flags &= ~BUF_CHANGED;
   upmode();

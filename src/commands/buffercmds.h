@@ -14,4 +14,5 @@ int killbuffer(int f, int n);  // delete-buffer
 int namebuffer(int f, int n);  // name-buffer
 int popbuffer(int f, int n);   // pop-buffer
 int listbuffers(int f, int n); // list-buffers
+int undo_list(int f, int n);   // list-undos
 int unmark(int f, int n);      // unmark-buffer

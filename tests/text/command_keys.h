@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "commands/regioncmds.h"
 #include "base/globals.h"
 #include "support/editor_harness.h"
