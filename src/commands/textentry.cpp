@@ -177,6 +177,12 @@ int openline(int f, int n) {
   return backchar(f, n);
 }
 
+int insspace(int f, int n) {
+  int status = linsert(n, ' ');
+  if (status != TRUE) return status;
+  return backchar(f, n);
+}
+
 int quote(int f, int n) {
   if (in_view_mode()) return rdonly();
   int c = get_key();
@@ -250,6 +256,18 @@ int killtext(int f, int n) {
     }
   }
   return ldelete(chunk, TRUE);
+}
+
+// Replaces the text of the point line: the old text goes to the kill ring with its line
+// end, the new text and a line end take its place, and the point returns to that line.
+int putctext(const char* s) {
+  curwp->point_offset = 0;
+  int status = killtext(TRUE, 1);
+  if (status != TRUE) return status;
+  if ((status = linstr(s)) != TRUE) return status;
+  status = lnewline();
+  backline(TRUE, 1);
+  return status;
 }
 
 int forwdel(int f, int n) {

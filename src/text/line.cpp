@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "commands/motion.h"
-#include "commands/textentry.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
@@ -258,12 +256,6 @@ int linsert(int n, int c) {
   return TRUE;
 }
 
-int insspace(int f, int n) {
-  int status = linsert(n, ' ');
-  if (status != TRUE) return status;
-  return backchar(f, n);
-}
-
 int lnewline() {
   if (in_view_mode()) return rdonly();
   undo_linebreak();
@@ -414,15 +406,3 @@ int addline(Buffer* bp, const char* s, int len) {
 }
 
 int addline(Buffer* bp, const char* s) { return addline(bp, s, static_cast<int>(std::strlen(s))); }
-
-// Replaces the text of the point line: the old text goes to the kill ring with its line
-// end, the new text and a line end take its place, and the point returns to that line.
-int putctext(const char* s) {
-  curwp->point_offset = 0;
-  int status = killtext(TRUE, 1);
-  if (status != TRUE) return status;
-  if ((status = linstr(s)) != TRUE) return status;
-  status = lnewline();
-  backline(TRUE, 1);
-  return status;
-}

@@ -90,7 +90,6 @@ Line* lalloc_bulk(int n);
 // Primitives at the point of the current window (curwp, curbp).
 void lchange(int flag);
 int linsert(int n, int c);
-int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
 int lnewline();
 int lowrite(int c);
@@ -98,6 +97,5 @@ int lover(const char* s);
 int ldelete(long n, int kflag);
 int ldelnewline();
 char* getctext(char* dest);  // dest of 128 bytes
-int putctext(const char* s);
 int addline(Buffer* bp, const char* s);
 int addline(Buffer* bp, const char* s, int len);  // text that may hold NUL bytes

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "commands/textentry.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "text/undo.h"
