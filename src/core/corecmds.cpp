@@ -72,12 +72,6 @@ int unarg(int f, int n) { return TRUE; }
 
 int nullproc(int f, int n) { return TRUE; }
 
-int rdonly() {
-  term.op_beep();
-  mlwrite("[Key illegal in VIEW mode]");
-  return FALSE;
-}
-
 int resterr() {
   term.op_beep();
   mlwrite("[That command is RESTRICTED]");

@@ -20,7 +20,6 @@ int cex(int f, int n);       // ctlx-prefix
 int unarg(int f, int n);     // universal-argument
 int nullproc(int f, int n);  // nop
 
-int rdonly();   // refusal of a text change in VIEW mode
 int resterr();  // refusal of a command in restricted mode
 
 // Frees every buffer, screen and image and resets all state (used between in-process runs).

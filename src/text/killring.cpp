@@ -1,6 +1,5 @@
 #include "text/killring.h"
 
-#include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "text/line.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
+#include "platform/terminal.h"
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/memory.h"
@@ -146,6 +146,12 @@ int delete_backward(long n, int kflag) {
 }
 
 }  // namespace
+
+int rdonly() {
+  term.op_beep();
+  mlwrite("[Key illegal in VIEW mode]");
+  return FALSE;
+}
 
 Line* lalloc(int n) {
   auto* lp = static_cast<Line*>(room(sizeof(Line) + static_cast<std::size_t>(n)));

@@ -88,6 +88,7 @@ void lfree(Line* lp); // re-points windows and saved points/marks, unlinks and f
 Line* lalloc_bulk(int n);
 
 // Primitives at the point of the current window (curwp, curbp).
+int rdonly();  // refusal of a text change in VIEW mode
 void lchange(int flag);
 int linsert(int n, int c);
 int linstr(const char* s);
