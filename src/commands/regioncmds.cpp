@@ -1,7 +1,6 @@
 #include "commands/regioncmds.h"
 
 #include "commands/motion.h"
-#include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "base/chartab.h"

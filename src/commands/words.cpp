@@ -6,7 +6,6 @@
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "commands/textentry.h"
-#include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "base/chartab.h"
