@@ -31,11 +31,11 @@ std::string broken_rule(const std::string& file, const std::string& included) {
   // The message line is the editor's one way to speak, from every room above the platform.
   if (from == "text" && !among(to, {"text", "platform", "base"}) && included != "display/message.h")
     return "the text store includes only itself, the platform, the bottom room and the message line";
-  if (from == "display" && among(to, {"commands", "keys", "macro", "files", "windows"})) {
+  if (from == "display" && among(to, {"commands", "keys", "macro", "files", "windows", "core"})) {
     // Allowance, to go once the column rules (char_width, getccol and the rest) stand
     // in a room under src/text: until then the display reads them from the motion commands.
     if (included == "commands/motion.h") return "";
-    return "the display includes no commands, keys, macro language, files or window commands";
+    return "the display includes no commands, keys, macro language, files, window commands or core";
   }
   return "";
 }
@@ -65,6 +65,7 @@ TEST(Layers, EachRuleRefusesAnIncludeThatReachesUp) {
       {"display/redisplay.cpp", "files/fileio.h", false},
       {"display/redisplay.cpp", "macro/eval.h", false},
       {"display/redisplay.cpp", "windows/wincmds.h", false},
+      {"display/redisplay.cpp", "core/editor.h", false},
       {"keys/bindings.cpp", "commands/motion.h", true},
   };
   for (const Case& c : cases) EXPECT_EQ(broken_rule(c.file, c.included).empty(), c.allowed) << c.file << " -> " << c.included;

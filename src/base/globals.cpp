@@ -23,3 +23,10 @@ void reset_globals() {
   std::memset(kbdm, 0, sizeof kbdm);
   kbdptr = kbdend = kbdm;
 }
+
+int progexit(int status) {
+  eexitflag = TRUE;
+  gflags |= GF_EXIT;
+  eexitval = status;
+  return TRUE;
+}

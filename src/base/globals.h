@@ -153,3 +153,5 @@ extern int kbdm[MACRO_KEYS];
 
 // Puts every global of the lists above back to its starting value.
 void reset_globals();
+// Asks the command loop to end the editor with this exit status.
+int progexit(int status);

@@ -4,6 +4,7 @@
 
 struct Upcalls {
   void (*mlwrite)(const char* fmt, ...);  // the message line; the stand-in only keeps the text
+  int (*tgetc)();                         // the next key; the stand-in gives the abort key
 };
 
 extern Upcalls upcalls;

@@ -7,13 +7,6 @@
 #include "platform/terminal.h"
 #include "text/buffer.h"
 
-int progexit(int status) {
-  eexitflag = TRUE;
-  gflags |= GF_EXIT;
-  eexitval = status;
-  return TRUE;
-}
-
 int quit(int f, int n) {
   if (!f && anycb()) {
     int status = mlyesno("Modified buffers exist. Leave anyway");

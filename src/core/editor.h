@@ -9,7 +9,6 @@ int execute(int c, int f, int n);
 int tgetc();
 int get_key();
 int getcmd();
-int progexit(int status);
 
 // Commands of the editor core.
 int quit(int f, int n);      // exit-quill

@@ -143,7 +143,7 @@ void dcline(int argc, char** argv, int firstflag) {
 }
 
 int quill_main(int argc, char** argv) {
-  upcalls = Upcalls{mlwrite};
+  upcalls = Upcalls{mlwrite, tgetc};
   reset_globals();
   keyinput_reset();
   bheadp = nullptr;

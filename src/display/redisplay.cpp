@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/editor.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "platform/keyinput.h"
@@ -127,7 +127,7 @@ void updall(Window* wp) {
 // A walk that came back round the ring: the buffer is not consistent.
 void ring_fault() {
   mlforce("[Internal error: point line not in its buffer]");
-  tgetc();
+  upcalls.tgetc();
 }
 
 // Which row the point line goes to when the window has to be reframed.
@@ -430,7 +430,7 @@ void updupd(int force) {
 // pop-up and is kept to run as the next command.
 bool next_page() {
   if (!popwait) return true;
-  int c = tgetc();
+  int c = upcalls.tgetc();
   if (c == ' ') return true;
   cpending = TRUE;
   charpending = c;
