@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "keys/bindings.h"
 #include "keys/complete.h"

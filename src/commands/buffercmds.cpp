@@ -1,14 +1,20 @@
 #include "commands/buffercmds.h"
 
 #include <cstring>
+#include <initializer_list>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/filecmds.h"
+#include "keys/bindings.h"
 #include "keys/complete.h"
 #include "keys/prompt.h"
+#include "macro/procedure.h"
 #include "text/buffer.h"
+#include "text/memory.h"
+#include "text/undo.h"
 #include "windows/wincmds.h"
 
 namespace {
@@ -25,6 +31,88 @@ Buffer* ask_buffer(const char* prompt, int f) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window takes its point, marks and first column from another window or from the
+// buffer's saved copies.
+void take_position(Window* wp, const Window* from) {
+  wp->point_line = from->point_line;
+  wp->point_offset = from->point_offset;
+  std::memcpy(wp->mark_line, from->mark_line, sizeof wp->mark_line);
+  std::memcpy(wp->mark_offset, from->mark_offset, sizeof wp->mark_offset);
+  wp->first_col = from->first_col;
+}
+
+}  // namespace
+
+int bclear(Buffer* bp) {
+  if (bempty(bp) == TRUE) return TRUE;
+  int status = mlyesno("Discard changes");  // refused: the buffer holds changes
+  if (status != TRUE) return status;
+  bp->flags &= ~BUF_CHANGED;
+  return bempty(bp);
+}
+
+int zotbuf(Buffer* bp) {
+  if (bp->window_count != 0) {
+    mlwrite("Buffer is being displayed");
+    return FALSE;
+  }
+  if (bp->exec_count != 0) {
+    mlwrite("%%Can not kill an executing buffer");
+    return FALSE;
+  }
+  unbind_buf(bp);
+  release_procedure(bp);
+  undo_zot(bp);
+  int status = bclear(bp);
+  if (status != TRUE) return status;
+
+  release(bp->header);
+  Buffer** link = &bheadp;
+  while (*link != nullptr && *link != bp) link = &(*link)->next;
+  if (*link == bp) *link = bp->next;
+  // The list buffers are made again when next needed.
+  for (Buffer** list : {&blistp, &slistp, &ulistp})
+    if (*list == bp) *list = nullptr;
+  release(bp);
+  return TRUE;
+}
+
+int swbuffer(Buffer* bp) {
+  execkey(&exbhook, FALSE, 1);
+
+  if (curwp->buffer != nullptr) detach_window(curwp);
+  curbp = bp;
+  bp->last_access = ++access_time;
+
+  if (!bp->active) {
+    bp->active = true;  // before reading, so that a hook switching back reads it only once
+    readin(bp->file_name, FALSE);
+    bp->dot_line = bp->first();
+    bp->dot_offset = 0;
+  }
+
+  bool first_view = bp->window_count == 0;
+  attach_window(curwp, bp);
+  curwp->top_line = bp->header;
+  curwp->update_flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
+  if (first_view) {
+    restore_position(curwp, bp);
+  } else {
+    // The first other window of each screen; the last screen that has one wins.
+    for (Screen* sp = first_screen; sp != nullptr; sp = sp->next)
+      for (Window* wp = sp->window_head; wp != nullptr; wp = wp->next)
+        if (wp != curwp && wp->buffer == bp) {
+          take_position(curwp, wp);
+          break;
+        }
+  }
+
+  execkey(&bufhook, FALSE, 1);
+  return TRUE;
+}
 
 int usebuffer(int f, int n) {
   Buffer* bp = ask_buffer("Use buffer", f);
@@ -75,6 +163,12 @@ int listbuffers(int f, int n) {
   int status = makelist(f);
   if (status != TRUE) return status;
   return wpopup(blistp);
+}
+
+int undo_list(int f, int n) {
+  int status = undolist();
+  if (status != TRUE) return status;
+  return wpopup(ulistp);
 }
 
 int unmark(int f, int n) {

@@ -3,11 +3,12 @@
 
 #include "commands/motion.h"
 #include "commands/textentry.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -6,22 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded.h"
+#include "base/chartab.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "commands/textentry.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/bindings.h"
 #include "keys/complete.h"
-#include "keys/keycode.h"
 #include "keys/prompt.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
-#include "text/chartab.h"
 
 namespace {
 

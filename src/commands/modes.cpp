@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/chartab.h"
+#include "base/globals.h"
 #include "commands/motion.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 #include "text/line.h"
 
 const char* const cname[NCOLORS] = {"BLACK", "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "GREY",

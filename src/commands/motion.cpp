@@ -3,29 +3,18 @@
 
 #include <climits>
 
-#include "core/globals.h"
+#include "base/chartab.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
 #include "macro/convert.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 #include "text/linenum.h"
 
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
 namespace {
 
-// Display column of offset pos in lp; with indent_only the sum stops at the first
-// character that is not a space or a tab.
-int column_of(const Line* lp, int pos, bool indent_only) {
-  if (pos > lp->length()) pos = lp->length();
-  if (indent_only) {
-    int end = 0;
-    while (end < pos && (lp->at(end) == ' ' || lp->at(end) == '\t')) ++end;
-    pos = end;
-  }
-  return text_column(lp->text(), lp->length(), pos, tabsize, disphigh);
-}
 
 // c is one of the characters of a NUL-terminated set (NUL itself never is).
 bool in_set(const char* set, int c) {
@@ -67,24 +56,6 @@ bool mark_number(int f, int n, int& m) {
 }
 
 }  // namespace
-
-long char_bytes_forward(const Line* lp, int offset, long n) {
-  if (!utf8_text()) return n;
-  long bytes = 0;
-  for (; n > 0; --n) {
-    if (offset == lp->length()) {
-      if (lp == curbp->header) break;
-      lp = lp->next;
-      offset = 0;
-      ++bytes;
-    } else {
-      int next = next_char(lp->text(), lp->length(), offset);
-      bytes += next - offset;
-      offset = next;
-    }
-  }
-  return bytes + n;
-}
 
 int char_width(int c, int col) {
   char b = static_cast<char>(c);

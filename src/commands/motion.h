@@ -23,11 +23,6 @@ int gotomark(int f, int n);
 // The count for the other direction: -n, the most negative count giving the largest.
 int opposite(int n);
 
-// Bytes that n characters take forward from (lp, offset) of the current buffer, a line
-// end counting one; characters beyond the buffer's end count one each, so that a
-// deletion past the end still fails as it would byte by byte.
-long char_bytes_forward(const Line* lp, int offset, long n);
-
 int char_width(int c, int col);  // display column after c drawn at col (the width rule)
 int getccol(int bflg);
 int getgoal(Line* lp);

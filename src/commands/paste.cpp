@@ -1,7 +1,7 @@
 #include "commands/paste.h"
 
+#include "base/globals.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "text/line.h"
 #include "text/undo.h"
 

@@ -1,10 +1,9 @@
 #include "commands/regioncmds.h"
 
 #include "commands/motion.h"
-#include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/linenum.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/globals.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/complete.h"

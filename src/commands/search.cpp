@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/bounded.h"
+#include "base/chartab.h"
+#include "base/globals.h"
 #include "commands/motion.h"
 #include "commands/replace.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "keys/complete.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "platform/keyinput.h"
-#include "text/chartab.h"
 #include "text/memory.h"
 
 JumpTable deltapat;

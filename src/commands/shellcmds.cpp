@@ -5,13 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "base/keycode.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
-#include "keys/keycode.h"
 #include "keys/prompt.h"
 #include "platform/hangup.h"
 #include "platform/subprocess.h"

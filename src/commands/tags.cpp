@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "commands/tagline.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/prompt.h"

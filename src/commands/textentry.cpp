@@ -6,15 +6,16 @@
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "text/charset.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 
@@ -178,6 +179,12 @@ int openline(int f, int n) {
   return backchar(f, n);
 }
 
+int insspace(int f, int n) {
+  int status = linsert(n, ' ');
+  if (status != TRUE) return status;
+  return backchar(f, n);
+}
+
 int quote(int f, int n) {
   if (in_view_mode()) return rdonly();
   int c = get_key();
@@ -257,6 +264,18 @@ int killtext(int f, int n) {
     }
   }
   return ldelete(chunk, TRUE);
+}
+
+// Replaces the text of the point line: the old text goes to the kill ring with its line
+// end, the new text and a line end take its place, and the point returns to that line.
+int putctext(const char* s) {
+  curwp->point_offset = 0;
+  int status = killtext(TRUE, 1);
+  if (status != TRUE) return status;
+  if ((status = linstr(s)) != TRUE) return status;
+  status = lnewline();
+  backline(TRUE, 1);
+  return status;
 }
 
 int forwdel(int f, int n) {

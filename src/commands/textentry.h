@@ -5,6 +5,7 @@
 int newline(int f, int n);   // newline
 int indent(int f, int n);    // newline-and-indent
 int openline(int f, int n);  // open-line
+int insspace(int f, int n);  // insert-space
 int quote(int f, int n);     // quote-character
 int tab(int f, int n);       // handle-tab
 int twiddle(int f, int n);   // transpose-characters
@@ -17,3 +18,5 @@ int entab(int f, int n);     // entab-region
 int trim(int f, int n);      // trim-region
 int istring(int f, int n);   // insert-string
 int ovstring(int f, int n);  // overwrite-string
+
+int putctext(const char* s);  // replaces the text of the point line

@@ -1,18 +1,11 @@
 // Small commands of the editor core: exit, abort, the prefixes and nop.
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-
-int progexit(int status) {
-  eexitflag = TRUE;
-  gflags |= GF_EXIT;
-  eexitval = status;
-  return TRUE;
-}
 
 int quit(int f, int n) {
   if (!f && anycb()) {
@@ -71,12 +64,6 @@ int cex(int f, int n) {
 int unarg(int f, int n) { return TRUE; }
 
 int nullproc(int f, int n) { return TRUE; }
-
-int rdonly() {
-  term.op_beep();
-  mlwrite("[Key illegal in VIEW mode]");
-  return FALSE;
-}
 
 int resterr() {
   term.op_beep();

@@ -25,7 +25,6 @@ int read_character(int lead, char* out);
 // is never bound as a character: under UTF-8 the rest of the character that c begins is
 // taken too, so all of it goes.
 void drop_rest_of_character(int c);
-int progexit(int status);
 
 // Commands of the editor core.
 int quit(int f, int n);      // exit-quill
@@ -39,7 +38,6 @@ int cex(int f, int n);       // ctlx-prefix
 int unarg(int f, int n);     // universal-argument
 int nullproc(int f, int n);  // nop
 
-int rdonly();   // refusal of a text change in VIEW mode
 int resterr();  // refusal of a command in restricted mode
 
 // Frees every buffer, screen and image and resets all state (used between in-process runs).

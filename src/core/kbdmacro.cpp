@@ -1,7 +1,7 @@
 // Keyboard macros: recording starts and ends here, playback is armed here; the keys
 // themselves are stored and replayed by the lowest key reader, tgetc.
+#include "base/globals.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 
 int ctlxlp(int f, int n) {

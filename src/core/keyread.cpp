@@ -1,13 +1,13 @@
 // The three key readers every other reader of keys uses.
+#include "base/chartab.h"
+#include "base/globals.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "commands/motion.h"
 #include "commands/paste.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"

@@ -3,8 +3,8 @@
 // layout and shows only a short note until the terminal grows again.
 #include "core/resize.h"
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/prompt.h"

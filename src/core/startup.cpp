@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bounded.h"
+#include "base/chartab.h"
+#include "base/globals.h"
+#include "base/upcalls.h"
 #include "commands/abbrev.h"
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "commands/tags.h"
-#include "core/bounded.h"
 #include "core/editor.h"
 #include "core/resize.h"
-#include "core/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/crypt.h"
@@ -23,7 +26,6 @@
 #include "platform/resize.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/chartab.h"
 #include "text/killring.h"
 
 static const char mainbuf[] = "main";
@@ -224,6 +226,7 @@ int quill_main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
+  upcalls = Upcalls{mlwrite, tgetc};
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "platform/terminal.h"
 #include "text/charset.h"

@@ -1,6 +1,6 @@
 // Mode lines and the message line.
 #pragma once
-#include "windows/window.h"
+#include "text/window.h"
 
 void modeline(Window* wp);
 void upmode();

@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cstring>
 
-#include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "text/line.h"
+#include "text/linenum.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ void modeline(Window* wp) {
   }
   if (posflag && wp == curwp) {
     put_text("L:");
-    put_number(getlinenum(wp->buffer, wp->point_line));
+    put_number(line_number(wp->buffer, wp->point_line));
     put_text(" C:");
-    put_number(getccol(FALSE));
+    put_number(column_of(curwp->point_line, curwp->point_offset, false));
     vtputc(' ');
   }
   put_modes(bp);

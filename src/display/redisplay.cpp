@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/motion.h"
-#include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/glyphs.h"
 #include "display/message.h"
@@ -185,7 +184,7 @@ void updall(Window* wp) {
 // A walk that came back round the ring: the buffer is not consistent.
 void ring_fault() {
   mlforce("[Internal error: point line not in its buffer]");
-  tgetc();
+  upcalls.tgetc();
 }
 
 // Which row the point line goes to when the window has to be reframed.
@@ -248,7 +247,7 @@ bool updpos() {
   int rows = window_rows(wp);
   currow = wp->top_row + std::min(rows_to(wp, wp->point_line, rows), rows - 1);
   if (wp->first_col < 0) wp->first_col = 0;
-  curcol = getccol(FALSE) - wp->first_col;
+  curcol = column_of(curwp->point_line, curwp->point_offset, false) - wp->first_col;
   int jump = std::max(hjump, 1);
   if (curcol < 0) {
     int steps = (-curcol + jump - 1) / jump;
@@ -638,7 +637,7 @@ namespace {
 // pop-up and is kept to run as the next command.
 bool next_page() {
   if (!popwait) return true;
-  int c = tgetc();
+  int c = upcalls.tgetc();
   if (c == ' ') return true;
   cpending = TRUE;
   charpending = c;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/cipher.h"
 #include "keys/prompt.h"

@@ -5,9 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/complete.h"

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/globals.h"
-#include "core/status.h"
+#include "base/globals.h"
+#include "base/status.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "text/memory.h"

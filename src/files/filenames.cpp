@@ -1,7 +1,7 @@
 // Buffer names made from file names.
 #include <cstring>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "files/filecmds.h"
 #include "text/buffer.h"
 

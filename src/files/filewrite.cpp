@@ -23,7 +23,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"

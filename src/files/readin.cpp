@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "files/crypt.h"
 #include "files/fileio.h"
+#include "text/window.h"
 
 namespace {
 

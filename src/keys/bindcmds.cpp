@@ -6,15 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/buffercmds.h"
 #include "commands/textentry.h"
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
 #include "keys/complete.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "platform/terminal.h"

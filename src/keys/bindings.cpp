@@ -15,7 +15,7 @@
 #include "commands/textentry.h"
 #include "commands/words.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"

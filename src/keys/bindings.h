@@ -1,6 +1,6 @@
 // The command name table, the key binding table and the hooks.
 #pragma once
-#include "core/status.h"
+#include "base/status.h"
 #include "text/line.h"
 
 enum BindKind { BIND_NONE = 0, BIND_COMMAND = 1, BIND_PROCEDURE = 2 };

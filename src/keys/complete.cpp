@@ -9,13 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "platform/filelist.h"

@@ -1,7 +1,7 @@
 // Names read with completion (commands, buffers, file names), the search-style prompt
 // and the visible echo of a text on the message line.
 #pragma once
-#include "core/status.h"
+#include "base/status.h"
 #include "text/line.h"
 
 enum CompletionKind { CMP_BUFFER = 0, CMP_COMMAND = 1, CMP_FILENAME = 2 };

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "macro/cmdline.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"

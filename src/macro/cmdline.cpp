@@ -1,12 +1,12 @@
 // Command lines: reading tokens, evaluating arguments, and running one line.
 #include "macro/cmdline.h"
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/convert.h"
 #include "macro/eval.h"

@@ -1,7 +1,7 @@
 // Command lines of the macro language: tokens, evaluated arguments, and running one
 // line. The interpreter state (execstr, cmdstatus, execlevel) lives in core/globals.h.
 #pragma once
-#include "core/status.h"
+#include "base/status.h"
 
 // Argument buffers hold a token of at most 127 characters and its NUL.
 inline constexpr int NTOKEN = 128;

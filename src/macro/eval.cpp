@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "macro/convert.h"

@@ -1,7 +1,7 @@
 // Values of the macro language: token kinds, evaluating a token, user variables in
 // frames, the environment variables and the built-in functions. Every value is text.
 #pragma once
-#include "core/status.h"
+#include "base/status.h"
 
 struct Buffer;
 

@@ -7,24 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "base/bounded.h"
+#include "base/chartab.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "commands/abbrev.h"
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "commands/search.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
 #include "macro/cmdline.h"
 #include "macro/convert.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "text/buffer.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 #include "windows/wincmds.h"
 
 // name, argument count; in ascending order of the names.

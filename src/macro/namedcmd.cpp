@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/globals.h"
-#include "core/status.h"
+#include "base/globals.h"
+#include "base/status.h"
 #include "display/message.h"
 #include "keys/bindings.h"
 #include "keys/complete.h"

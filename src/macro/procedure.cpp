@@ -4,16 +4,17 @@
 
 #include <cstring>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
+#include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "keys/complete.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
 #include "macro/convert.h"

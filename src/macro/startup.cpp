@@ -1,7 +1,7 @@
 // Startup files and the variables the editor's command line sets.
 #include <cstring>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "display/message.h"
 #include "keys/bindcmds.h"
 #include "macro/eval.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/bounded.h"
-#include "text/line.h"
+#include "base/bounded.h"
+#include "base/limits.h"
 
 namespace {
 

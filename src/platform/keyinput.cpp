@@ -13,13 +13,13 @@
 #include <cstring>
 #include <utility>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "base/status.h"
+#include "base/upcalls.h"
 #include "platform/hangup.h"
 #include "platform/mousereport.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
-#include "text/charset.h"
+#include "base/encoding.h"
 
 namespace {
 
@@ -353,7 +353,7 @@ int addkey(const unsigned char* seq, int code) {
   }
 
   if (len - matched > NSEQNODES - seq_used) {
-    mlwrite("No more room for key entries.");
+    upcalls.mlwrite("No more room for key entries.");
     return FALSE;
   }
   if (matched == 0) seq_start[seq[0]] = true;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/hangup.h"
 #include "platform/terminal.h"
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"

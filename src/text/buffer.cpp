@@ -1,16 +1,11 @@
 #include "text/buffer.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
-#include "files/filecmds.h"
-#include "keys/bindings.h"
-#include "keys/prompt.h"
-#include "macro/procedure.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -51,16 +46,6 @@ void free_chain(Line* lp) {
   }
 }
 
-// A window takes its point, marks and first column from another window or from the
-// buffer's saved copies.
-void take_position(Window* wp, const Window* from) {
-  wp->point_line = from->point_line;
-  wp->point_offset = from->point_offset;
-  std::memcpy(wp->mark_line, from->mark_line, sizeof wp->mark_line);
-  std::memcpy(wp->mark_offset, from->mark_offset, sizeof wp->mark_offset);
-  wp->first_col = from->first_col;
-}
-
 }  // namespace
 
 Buffer* bfind(const char* name, int cflag, int bflag) {
@@ -82,11 +67,9 @@ Buffer* bfind(const char* name, int cflag, int bflag) {
   return bp;
 }
 
-int bclear(Buffer* bp) {
-  if (!(bp->flags & BUF_INVISIBLE) && (bp->flags & BUF_CHANGED)) {
-    int status = mlyesno("Discard changes");
-    if (status != TRUE) return status;
-  }
+int bempty(Buffer* bp) {
+  // The changes of a visible buffer go only once the user has agreed (bclear asks).
+  if (!(bp->flags & BUF_INVISIBLE) && (bp->flags & BUF_CHANGED)) return FALSE;
   bp->flags &= ~BUF_CHANGED;
 
   // Every position in the buffer ends on the header, as if each line had been freed in
@@ -124,66 +107,6 @@ int bclear(Buffer* bp) {
   }
   bp->first_column = 0;
   undo_zot(bp);
-  return TRUE;
-}
-
-int zotbuf(Buffer* bp) {
-  if (bp->window_count != 0) {
-    mlwrite("Buffer is being displayed");
-    return FALSE;
-  }
-  if (bp->exec_count != 0) {
-    mlwrite("%%Can not kill an executing buffer");
-    return FALSE;
-  }
-  unbind_buf(bp);
-  release_procedure(bp);
-  undo_zot(bp);
-  int status = bclear(bp);
-  if (status != TRUE) return status;
-
-  release(bp->header);
-  Buffer** link = &bheadp;
-  while (*link != nullptr && *link != bp) link = &(*link)->next;
-  if (*link == bp) *link = bp->next;
-  // The list buffers are made again when next needed.
-  for (Buffer** list : {&blistp, &slistp, &ulistp})
-    if (*list == bp) *list = nullptr;
-  release(bp);
-  return TRUE;
-}
-
-int swbuffer(Buffer* bp) {
-  execkey(&exbhook, FALSE, 1);
-
-  if (curwp->buffer != nullptr) detach_window(curwp);
-  curbp = bp;
-  bp->last_access = ++access_time;
-
-  if (!bp->active) {
-    bp->active = true;  // before reading, so that a hook switching back reads it only once
-    readin(bp->file_name, FALSE);
-    bp->dot_line = bp->first();
-    bp->dot_offset = 0;
-  }
-
-  bool first_view = bp->window_count == 0;
-  attach_window(curwp, bp);
-  curwp->top_line = bp->header;
-  curwp->update_flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
-  if (first_view) {
-    restore_position(curwp, bp);
-  } else {
-    // The first other window of each screen; the last screen that has one wins.
-    for (Screen* sp = first_screen; sp != nullptr; sp = sp->next)
-      for (Window* wp = sp->window_head; wp != nullptr; wp = wp->next)
-        if (wp != curwp && wp->buffer == bp) {
-          take_position(curwp, wp);
-          break;
-        }
-  }
-
-  execkey(&bufhook, FALSE, 1);
   return TRUE;
 }
 
@@ -298,7 +221,7 @@ int fresh_list(Buffer** list, const char* name) {
   if (*list == nullptr) *list = bfind(name, TRUE, BUF_INVISIBLE);
   if (*list == nullptr) return FALSE;
   (*list)->flags &= ~BUF_CHANGED;
-  int status = bclear(*list);
+  int status = bempty(*list);
   if (status != TRUE) return status;
   (*list)->file_name[0] = '\0';
   return TRUE;

@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <cwctype>
 
-namespace {
+#include "base/chartab.h"
 
-bool utf8_mode = false;
+namespace {
 
 bool codeset_is_utf8() {
   const char* set = nl_langinfo(CODESET);
@@ -90,15 +90,13 @@ int saturate(long long col) { return col > INT_MAX ? INT_MAX : static_cast<int>(
 
 void charset_from_locale() {
   std::setlocale(LC_CTYPE, "");
-  utf8_mode = codeset_is_utf8();
+  set_utf8_flag(codeset_is_utf8());
 }
 
 void set_utf8_text(bool on) {
   if (on != codeset_is_utf8()) std::setlocale(LC_CTYPE, on ? "C.UTF-8" : "C");
-  utf8_mode = on && codeset_is_utf8();
+  set_utf8_flag(on && codeset_is_utf8());
 }
-
-bool utf8_text() { return utf8_mode; }
 
 Decoded utf8_decode(const char* s, int avail) {
   int c = byte(s, 0);
@@ -149,15 +147,8 @@ int utf8_encode(int code, char* out) {
 
 int code_bytes(int code, char* out) {
   bool scalar = code >= 0x80 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  if (utf8_mode && scalar) return utf8_encode(code, out);
+  if (utf8_text() && scalar) return utf8_encode(code, out);
   out[0] = static_cast<char>(code);
-  return 1;
-}
-
-int utf8_sequence_length(int lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 1;
 }
 
@@ -166,10 +157,10 @@ CharShape char_shape(const char* s, int len, int pos, bool disphigh) {
   if (c == '\t') return {FORM_TAB, 1, c, 0};
   if (is_control(c)) return {FORM_CARET, 1, c, 2};
   if (c < 0x80) {
-    int end = utf8_mode && pos + 1 < len && byte(s, pos + 1) >= 0xCC ? marks_end(s, len, pos + 1) : pos + 1;
+    int end = utf8_text() && pos + 1 < len && byte(s, pos + 1) >= 0xCC ? marks_end(s, len, pos + 1) : pos + 1;
     return {FORM_PLAIN, end - pos, c, 1};
   }
-  return utf8_mode ? utf8_shape(s, len, pos) : byte_shape(c, disphigh);
+  return utf8_text() ? utf8_shape(s, len, pos) : byte_shape(c, disphigh);
 }
 
 int column_after(const CharShape& shape, int col, int tabsize) {
@@ -231,13 +222,13 @@ std::string visible_form(const CharShape& shape) {
 
 int next_char(const char* s, int len, int pos) {
   if (pos >= len) return len;
-  if (!utf8_mode) return pos + 1;
+  if (!utf8_text()) return pos + 1;
   return pos + char_shape(s, len, pos, false).len;
 }
 
 int prev_char(const char* s, int len, int pos) {
   if (pos <= 0) return 0;
-  if (!utf8_mode) return pos - 1;
+  if (!utf8_text()) return pos - 1;
   int start = code_start(s, len, pos);
   if (!is_mark(utf8_decode(s + start, len - start))) return start;
   // A run of marks belongs to the character before it, if that one takes marks.
@@ -250,7 +241,7 @@ int prev_char(const char* s, int len, int pos) {
 }
 
 int char_start_at(const char* s, int len, int pos) {
-  if (!utf8_mode || pos <= 0 || pos >= len) return pos;
+  if (!utf8_text() || pos <= 0 || pos >= len) return pos;
   int start = pos;
   for (int k = 1; k <= MAX_SEQUENCE - 1 && pos - k >= 0 && continuation(byte(s, pos)); ++k) {
     if (continuation(byte(s, pos - k))) continue;
@@ -263,7 +254,7 @@ int char_start_at(const char* s, int len, int pos) {
 }
 
 int char_count(const char* s, int len) {
-  if (!utf8_mode) return len;
+  if (!utf8_text()) return len;
   int n = 0;
   for (int pos = 0; pos < len; pos = next_char(s, len, pos)) ++n;
   return n;
@@ -271,7 +262,7 @@ int char_count(const char* s, int len) {
 
 int code_at(const char* s, int len, int pos) {
   int c = byte(s, pos);
-  if (c < 0x80 || !utf8_mode) return c;
+  if (c < 0x80 || !utf8_text()) return c;
   Decoded d = utf8_decode(s + pos, len - pos);
   return d.code == NOT_VALID ? c : d.code;
 }
@@ -303,6 +294,26 @@ bool utf8_change_case(char* s, int len, bool upper) {
       }
     }
     i += d.len;
+  }
+  return changed;
+}
+
+bool change_case_text(char* s, int len, bool upper) {
+  bool changed = false;
+  for (int i = 0; i < len;) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 && utf8_text()) {
+      Decoded d = utf8_decode(s + i, len - i);
+      changed |= utf8_change_case(s + i, d.len, upper);
+      i += d.len;
+      continue;
+    }
+    int to = upper ? upperc(c) : lowerc(c);
+    if (to != c) {
+      s[i] = static_cast<char>(to);
+      changed = true;
+    }
+    ++i;
   }
   return changed;
 }

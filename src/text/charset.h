@@ -6,13 +6,13 @@
 #pragma once
 #include <string>
 
+#include "base/encoding.h"
+
 // The character set, decided once at start-up from LC_CTYPE.
 void charset_from_locale();
 // For tests: on also gives LC_CTYPE a UTF-8 locale, since the widths come from wcwidth.
 void set_utf8_text(bool on);
-bool utf8_text();
 
-inline constexpr int MAX_SEQUENCE = 4;  // bytes of one code point
 inline constexpr int NOT_VALID = -1;    // the code point of a byte in no valid sequence
 
 struct Decoded {
@@ -24,7 +24,6 @@ struct Decoded {
 // U+10FFFF are not valid, and then only the first byte is taken.
 Decoded utf8_decode(const char* s, int avail);
 int utf8_encode(int code, char* out);  // MAX_SEQUENCE bytes of room; returns the length
-int utf8_sequence_length(int lead);    // bytes a sequence with this first byte has; 1 if none
 // The bytes of the character numbered `code` (&chr, $curchar): under UTF-8 its sequence
 // when it is a scalar value beyond ASCII, else its low byte. Returns the length.
 int code_bytes(int code, char* out);
@@ -95,3 +94,9 @@ bool utf8_letter_or_digit(int code);  // letters and digits of every script
 // sequences stay valid, other bytes stay as they are, the length never changes. The
 // byte rule is the caller's (the case table); this is the UTF-8 one.
 bool utf8_change_case(char* s, int len, bool upper);
+
+// Changes the case of every character of s[0..len) in place, never its length: bytes
+// by the case table, and under UTF-8 the characters beyond ASCII by their own pairs
+// (the table's high pairs then stay out, since those bytes are parts of characters).
+// True when anything changed.
+bool change_case_text(char* s, int len, bool upper);

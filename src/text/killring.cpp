@@ -1,7 +1,6 @@
 #include "text/killring.h"
 
-#include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/message.h"
 #include "text/line.h"
 #include "text/memory.h"

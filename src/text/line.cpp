@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "commands/motion.h"
-#include "commands/textentry.h"
-#include "core/editor.h"
-#include "core/globals.h"
+#include "base/chartab.h"
+#include "base/globals.h"
 #include "display/message.h"
+#include "platform/terminal.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/memory.h"
@@ -151,6 +149,12 @@ int delete_backward(long n, int kflag) {
 
 }  // namespace
 
+int rdonly() {
+  term.op_beep();
+  mlwrite("[Key illegal in VIEW mode]");
+  return FALSE;
+}
+
 Line* lalloc(int n) {
   auto* lp = static_cast<Line*>(room(sizeof(Line) + static_cast<std::size_t>(n)));
   if (lp == nullptr) {
@@ -258,12 +262,6 @@ int linsert(int n, int c) {
     if ((is_point && wp == curwp) || offset > o) offset += n;
   });
   return TRUE;
-}
-
-int insspace(int f, int n) {
-  int status = linsert(n, ' ');
-  if (status != TRUE) return status;
-  return backchar(f, n);
 }
 
 int lnewline() {
@@ -466,14 +464,32 @@ int addline(Buffer* bp, const char* s, int len) {
 
 int addline(Buffer* bp, const char* s) { return addline(bp, s, static_cast<int>(std::strlen(s))); }
 
-// Replaces the text of the point line: the old text goes to the kill ring with its line
-// end, the new text and a line end take its place, and the point returns to that line.
-int putctext(const char* s) {
-  curwp->point_offset = 0;
-  int status = killtext(TRUE, 1);
-  if (status != TRUE) return status;
-  if ((status = linstr(s)) != TRUE) return status;
-  status = lnewline();
-  backline(TRUE, 1);
-  return status;
+long char_bytes_forward(const Line* lp, int offset, long n) {
+  if (!utf8_text()) return n;
+  long bytes = 0;
+  for (; n > 0; --n) {
+    if (offset == lp->length()) {
+      if (lp == curbp->header) break;
+      lp = lp->next;
+      offset = 0;
+      ++bytes;
+    } else {
+      int next = next_char(lp->text(), lp->length(), offset);
+      bytes += next - offset;
+      offset = next;
+    }
+  }
+  return bytes + n;
+}
+
+// Display column of offset pos in lp; with indent_only the sum stops at the first
+// character that is not a space or a tab.
+int column_of(const Line* lp, int pos, bool indent_only) {
+  if (pos > lp->length()) pos = lp->length();
+  if (indent_only) {
+    int end = 0;
+    while (end < pos && (lp->at(end) == ' ' || lp->at(end) == '\t')) ++end;
+    pos = end;
+  }
+  return text_column(lp->text(), lp->length(), pos, tabsize, disphigh);
 }

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/status.h"
+#include "base/limits.h"
+#include "base/status.h"
 
 inline constexpr int MARK_COUNT = 16;
 inline constexpr int LINE_BLOCK = 16;  // a grown line gets room rounded up to this
@@ -49,10 +50,6 @@ inline constexpr int NUM_MODES = 11;
 extern const char* const modename[NUM_MODES];  // "WRAP" ... "ABBREV"
 extern const char modecode[];                  // "WCSEVOMYARB"
 
-inline constexpr int NFILEN = 256;  // file name field
-inline constexpr int NBUFN = 128;   // buffer name field
-inline constexpr int NKEYLEN = 128; // encryption key field
-
 struct Buffer {
   Buffer* next;
   Line* dot_line;
@@ -91,9 +88,9 @@ void lfree(Line* lp); // re-points windows and saved points/marks, unlinks and f
 Line* lalloc_bulk(int n);
 
 // Primitives at the point of the current window (curwp, curbp).
+int rdonly();  // refusal of a text change in VIEW mode
 void lchange(int flag);
 int linsert(int n, int c);
-int insspace(int f, int n);  // command insert-space
 int linstr(const char* s);
 int linstr(const char* s, long len);  // text that may hold NUL bytes; CR is a line break
 int linsert_char(int n, const char* bytes, int len);  // n copies of one character's bytes
@@ -104,6 +101,13 @@ int lnewline();
 int lowrite(int c);
 int lowrite_char(const char* bytes, int len);  // one character over the one at the point
 int lover(const char* s);
+// Bytes that n characters take forward from (lp, offset) of the current buffer, a line
+// end counting one; characters beyond the buffer's end count one each, so that a
+// deletion past the end still fails as it would byte by byte.
+long char_bytes_forward(const Line* lp, int offset, long n);
+// Display column of offset pos in lp by the tab rule of the settings; with indent_only
+// the sum stops at the first character that is not a space or a tab.
+int column_of(const Line* lp, int pos, bool indent_only);
 int ldelete(long n, int kflag);
 int ldelnewline();
 // Changes the case of the character at offset of lp (change_case_text), one REPC record
@@ -111,6 +115,5 @@ int ldelnewline();
 // Returns the offset after what it looked at (a code point, or one byte).
 int change_case_at(Line* lp, int offset, bool upper);
 char* getctext(char* dest);  // dest of 128 bytes
-int putctext(const char* s);
 int addline(Buffer* bp, const char* s);
 int addline(Buffer* bp, const char* s, int len);  // text that may hold NUL bytes

@@ -1,6 +1,6 @@
 #include "text/linenum.h"
 
-#include "core/globals.h"
+#include "base/globals.h"
 
 namespace {
 

@@ -202,3 +202,10 @@ void inject_alloc_failures(long fail_count, long after) {
   fail_left = fail_count;
   fail_skip = after;
 }
+
+char* copystr(const char* s) {
+  std::size_t len = std::strlen(s);
+  auto* copy = static_cast<char*>(room(len + 1));
+  if (copy != nullptr) std::memcpy(copy, s, len + 1);
+  return copy;
+}

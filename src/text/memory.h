@@ -9,6 +9,8 @@ void* reroom(void* block, std::size_t size);
 // release like any other.
 void* room_packed(std::size_t size);
 void release(void* block);  // returns a block from room/reroom to the heap
+// Duplicates a string into memory from room(); null when memory is exhausted.
+char* copystr(const char* s);
 
 // One plain heap request, without reclaim: for the undo records themselves, which must
 // not feed on the memory they are given back to make.

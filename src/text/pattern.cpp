@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/status.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
+#include "base/status.h"
 
 // ---------------------------------------------------------------- skip tables
 

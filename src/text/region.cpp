@@ -1,7 +1,7 @@
 #include "text/region.h"
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/message.h"
 
 int getregion(Region* rp) {

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/motion.h"
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
-#include "windows/wincmds.h"
 
 namespace {
 
@@ -138,7 +136,7 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   if (newest != nullptr && newest->kind == kind) {
     if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
-      int32_t line = getlinenum(curbp, curwp->point_line);
+      int32_t line = line_number(curbp, curwp->point_line);
       if (continues_insertion(line, curwp->point_offset)) {
         newest->count += static_cast<int32_t>(count);
         expect_next_insertion(line, curwp->point_offset, inserted, line_break);
@@ -151,7 +149,7 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   auto* rp = static_cast<UndoRecord*>(heap_take(offsetof(UndoRecord, data) + textlen + 1));
   if (rp == nullptr) return;  // the change goes ahead without a record
   rp->kind = kind;
-  rp->line = getlinenum(curbp, curwp->point_line);
+  rp->line = line_number(curbp, curwp->point_line);
   rp->offset = curwp->point_offset;
   rp->count = static_cast<int32_t>(count);
   if (kind == UNDO_DSTR) {
@@ -248,10 +246,4 @@ int undolist() {
     if (addline(ulistp, line, format_record(line, sizeof line, number, rp)) != TRUE) return FALSE;
   }
   return TRUE;
-}
-
-int undo_list(int f, int n) {
-  int status = undolist();
-  if (status != TRUE) return status;
-  return wpopup(ulistp);
 }

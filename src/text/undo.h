@@ -34,4 +34,3 @@ int undolist();  // fills "[Undos]" with the current buffer's records
 // Commands.
 int undo(int f, int n);         // undo
 int undo_delete(int f, int n);  // delete-undos
-int undo_list(int f, int n);    // list-undos

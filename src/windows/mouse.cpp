@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/globals.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "display/message.h"
 #include "platform/terminal.h"
 #include "text/killring.h"

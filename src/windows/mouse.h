@@ -1,7 +1,7 @@
 // Mouse commands. A mouse key arrives with the pointer's terminal position in xpos and
 // ypos; each command first turns it into a position on the front screen.
 #pragma once
-#include "windows/window.h"
+#include "text/window.h"
 
 // Support routines, in screen coordinates of the front screen.
 Window* mousewindow(int row);                        // null above and below every window

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/prompt.h"

@@ -1,6 +1,6 @@
 // Screens: named, independent arrangements of windows, one of them in front.
 #pragma once
-#include "windows/window.h"
+#include "text/window.h"
 
 Screen* lookup_screen(const char* name);       // exact name, in list order
 int select_screen(Screen* sp, int announce);   // brings sp to the front

@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "commands/motion.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "platform/terminal.h"
 #include "text/memory.h"
-#include "windows/window.h"
+#include "text/window.h"
 
 namespace {
 

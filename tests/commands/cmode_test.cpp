@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

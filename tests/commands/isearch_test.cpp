@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/globals.h"
 #include "commands/isearch.h"
-#include "core/globals.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"

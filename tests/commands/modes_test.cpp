@@ -7,10 +7,11 @@
 #include <ostream>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
+#include "text/window.h"
 
 namespace {
 

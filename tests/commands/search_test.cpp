@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "base/globals.h"
 #include "commands/search.h"
-#include "core/globals.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

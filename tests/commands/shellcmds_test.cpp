@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "commands/regioncmds.h"
-#include "core/bounded.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"

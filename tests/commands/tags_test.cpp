@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
 #include "support/scoped_fs.h"

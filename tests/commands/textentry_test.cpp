@@ -7,11 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 

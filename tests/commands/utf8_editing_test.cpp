@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 

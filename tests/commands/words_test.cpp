@@ -7,11 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "macro/eval.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/motion.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 

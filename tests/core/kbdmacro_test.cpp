@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "core/editor.h"
-#include "core/globals.h"
 #include "support/editor_harness.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
 #include "support/scoped_fs.h"

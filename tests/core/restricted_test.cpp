@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "macro/cmdline.h"
 #include "macro/eval.h"

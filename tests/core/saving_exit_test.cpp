@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

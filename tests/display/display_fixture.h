@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 

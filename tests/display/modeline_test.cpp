@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "core/bounded.h"
+#include "base/bounded.h"
 #include "display/message.h"
 #include "display_fixture.h"
 #include "windows/wincmds.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
 #include "text/buffer.h"
-#include "windows/window.h"
+#include "text/window.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "commands/modes.h"
-#include "core/bounded.h"
 #include "display/glyphs.h"
 #include "display/message.h"
-#include "macro/eval.h"
-#include "text/charset.h"
 #include "display_fixture.h"
+#include "macro/eval.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 
 using namespace display_test;
 

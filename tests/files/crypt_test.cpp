@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
 #include "support/editor_harness.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "support/editor_harness.h"

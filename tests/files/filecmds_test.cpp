@@ -9,9 +9,10 @@
 #include <set>
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "files/file_fixture.h"
 #include "support/editor_harness.h"

@@ -14,8 +14,8 @@
 #include <regex>
 #include <string>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "files/filecmds.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

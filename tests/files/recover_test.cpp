@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/regioncmds.h"
+#include "base/bounded.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "commands/regioncmds.h"
 #include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindcmds.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "support/scoped_fs.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

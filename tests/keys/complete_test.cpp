@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "commands/motion.h"
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "support/scoped_fs.h"
 #include "macro/namedcmd.h"
 #include "support/editor_harness.h"

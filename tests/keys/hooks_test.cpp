@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"

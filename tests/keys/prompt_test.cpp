@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 
 namespace {

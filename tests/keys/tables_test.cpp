@@ -7,8 +7,8 @@
 #include <string>
 
 #include "keys/bindings.h"
-#include "keys/keycode.h"
-#include "text/chartab.h"
+#include "base/keycode.h"
+#include "base/chartab.h"
 #include "text/line.h"
 
 namespace {

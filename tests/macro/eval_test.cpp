@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "macro/values_fixture.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"

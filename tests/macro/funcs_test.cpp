@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "support/scoped_fs.h"
 #include "macro/eval.h"
 #include "macro/values_fixture.h"
 #include "support/invariants.h"
 #include "text/buffer.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 namespace {
 

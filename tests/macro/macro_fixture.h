@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "support/scoped_fs.h"
 #include "macro/cmdline.h"
 #include "macro/procedure.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "core/editor.h"
 #include "macro/eval.h"

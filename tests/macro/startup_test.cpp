@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/scoped_fs.h"
 #include "macro/eval.h"

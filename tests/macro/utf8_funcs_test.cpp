@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "base/chartab.h"
 #include "macro/values_fixture.h"
 #include "text/charset.h"
-#include "text/chartab.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/globals.h"
+#include "base/keycode.h"
+#include "commands/buffercmds.h"
 #include "support/scoped_fs.h"
 #include "macro/cmdline.h"
 #include "macro/eval.h"

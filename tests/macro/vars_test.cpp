@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/motion.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"

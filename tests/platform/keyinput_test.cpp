@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
-#include "keys/keycode.h"
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 

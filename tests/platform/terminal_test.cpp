@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "e2e/terminfo.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 

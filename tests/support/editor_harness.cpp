@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/subprocess.h"
@@ -27,6 +27,7 @@
 #include "text/charset.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "windows/window.h"
+#include "text/window.h"
 
 namespace invariants {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "platform/keyinput.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -75,6 +76,18 @@ TEST_F(Buffers, ClearAsksForAChangedVisibleBuffer) {
   EXPECT_EQ(curbp->undo_count, 0);
   EXPECT_FALSE(curbp->flags & BUF_CHANGED);
   EXPECT_STREQ(curbp->name, "main");
+}
+
+TEST_F(Buffers, EmptyingRefusesAChangedVisibleBufferWithoutAsking) {
+  EditorHarness::set_text("ab|c");
+  linsert(1, 'x');
+  lastmesg[0] = '\0';
+  EXPECT_EQ(bempty(curbp), FALSE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "abxc");
+  EXPECT_STREQ(lastmesg, "") << "the text store asks nothing";
+  curbp->flags |= BUF_INVISIBLE;
+  EXPECT_EQ(bempty(curbp), TRUE) << "an invisible buffer's changes need no answer";
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
 }
 
 TEST_F(Buffers, ClearDropsTheLinesCutOffByNarrowing) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 namespace {
 

@@ -4,14 +4,16 @@
 #pragma once
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "commands/regioncmds.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "keys/bindings.h"
-#include "keys/keycode.h"
+#include "base/keycode.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/window.h"
 
 namespace keys {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "command_keys.h"
-#include "core/globals.h"
-#include "core/status.h"
+#include "base/globals.h"
+#include "base/status.h"
 #include "support/editor_harness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text_fixture.h"

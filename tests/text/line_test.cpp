@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/textentry.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "text/undo.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/motion.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "text/memory.h"
 #include "text_fixture.h"
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 #include "text_fixture.h"

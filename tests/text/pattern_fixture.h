@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/status.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
+#include "base/status.h"
 #include "text/line.h"
 #include "text/memory.h"
 #include "text/pattern.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
 

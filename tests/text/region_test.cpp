@@ -12,7 +12,7 @@
 #include "command_keys.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text_fixture.h"
 

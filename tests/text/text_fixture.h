@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
 #include "text/line.h"
-#include "windows/window.h"
+#include "text/window.h"
 
 namespace text_test {
 

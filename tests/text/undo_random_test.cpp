@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_keys.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/undo.h"
 #include "text_fixture.h"

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "command_keys.h"
+#include "commands/buffercmds.h"
 #include "commands/textentry.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 #include "text_fixture.h"

@@ -6,18 +6,18 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "macro/cmdline.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
-#include "windows/window_fixture.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
+#include "windows/window_fixture.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/globals.h"
+#include "base/globals.h"
+#include "commands/buffercmds.h"
 #include "display/display.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
@@ -15,9 +16,9 @@
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
-#include "windows/window_fixture.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
+#include "windows/window_fixture.h"
 
 namespace {
 

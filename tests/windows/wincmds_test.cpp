@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "keys/bindings.h"
 #include "platform/terminal.h"

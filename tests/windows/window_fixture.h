@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 
 namespace window_test {

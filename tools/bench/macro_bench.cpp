@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "display/display.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/chartab.h"
+#include "base/chartab.h"
 #include "text/line.h"
 #include "vim_peer.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "pty_screen.h"

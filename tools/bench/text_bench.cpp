@@ -17,11 +17,12 @@
 
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
-#include "core/globals.h"
+#include "base/globals.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/linenum.h"
 #include "text/undo.h"
+#include "text/window.h"
 #include "vim_peer.h"
 
 namespace {

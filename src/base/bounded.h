@@ -15,6 +15,3 @@ char* copy_field(char (&dest)[N], std::string_view src) {
   dest[len] = '\0';
   return dest;
 }
-
-// Duplicates a string into memory from room(); null when memory is exhausted.
-char* copystr(const char* s);

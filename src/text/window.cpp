@@ -1,9 +1,9 @@
-#include "windows/window.h"
+#include "text/window.h"
 
 #include <cstring>
 
-#include "core/bounded.h"
-#include "core/globals.h"
+#include "base/bounded.h"
+#include "base/globals.h"
 #include "platform/terminal.h"
 #include "text/memory.h"
 

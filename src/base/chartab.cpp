@@ -1,9 +1,9 @@
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 #include <cstring>
 
-#include "core/status.h"
-#include "text/charset.h"
+#include "base/status.h"
+#include "base/encoding.h"
 
 unsigned char lowcase[256];
 unsigned char upcase[256];
@@ -68,24 +68,4 @@ char* strrev(char* s) {
     s[j - 1] = t;
   }
   return s;
-}
-
-bool change_case_text(char* s, int len, bool upper) {
-  bool changed = false;
-  for (int i = 0; i < len;) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80 && utf8_text()) {
-      Decoded d = utf8_decode(s + i, len - i);
-      changed |= utf8_change_case(s + i, d.len, upper);
-      i += d.len;
-      continue;
-    }
-    int to = upper ? upperc(c) : lowerc(c);
-    if (to != c) {
-      s[i] = static_cast<char>(to);
-      changed = true;
-    }
-    ++i;
-  }
-  return changed;
 }

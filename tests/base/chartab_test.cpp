@@ -1,4 +1,4 @@
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/status.h"
+#include "base/status.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 // type and starting value, so that start-up (and every in-process test) can put all of it
 // back to its defaults in one step.
 #pragma once
-#include "core/status.h"
-#include "keys/keycode.h"
-#include "windows/window.h"
+#include "base/limits.h"
+#include "base/status.h"
+#include "base/keycode.h"
 
-inline constexpr int NPAT = 128;     // search pattern field
-inline constexpr int NSTRING = 128;  // general string field
-inline constexpr int NTIME = 6;      // "hh:mm"
+// The records the state points to are defined above this room.
+struct Buffer;
+struct Screen;
+struct Window;
 
 // The name and version as the mode line and --version show them.
 inline constexpr char PRODUCT[] = "LoomWriter";
@@ -164,3 +165,5 @@ extern int kbdm[MACRO_KEYS];
 
 // Puts every global of the lists above back to its starting value.
 void reset_globals();
+// Asks the command loop to end the editor with this exit status.
+int progexit(int status);

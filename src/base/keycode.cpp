@@ -1,7 +1,7 @@
 // Key codes and their text form.
-#include "keys/keycode.h"
+#include "base/keycode.h"
 
-#include "text/chartab.h"
+#include "base/chartab.h"
 
 namespace {
 

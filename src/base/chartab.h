@@ -17,8 +17,3 @@ int setlower(const char* a, const char* b);
 int setupper(const char* a, const char* b);
 char* strrev(char* s);
 
-// Changes the case of every character of s[0..len) in place, never its length: bytes
-// by the case table, and under UTF-8 the characters beyond ASCII by their own pairs
-// (the table's high pairs then stay out, since those bytes are parts of characters).
-// True when anything changed.
-bool change_case_text(char* s, int len, bool upper);

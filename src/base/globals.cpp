@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "base/globals.h"
 
 #include <cstring>
 
@@ -22,4 +22,11 @@ void reset_globals() {
 #undef QUILL_RESET_TEXT
   std::memset(kbdm, 0, sizeof kbdm);
   kbdptr = kbdend = kbdm;
+}
+
+int progexit(int status) {
+  eexitflag = TRUE;
+  gflags |= GF_EXIT;
+  eexitval = status;
+  return TRUE;
 }
