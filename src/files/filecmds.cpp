@@ -135,12 +135,9 @@ int fileapp(int f, int n) {
   if (restflag) return resterr();
   char fname[NFILEN];
   if (ask_file("Append file: ", fname) != TRUE) return FALSE;
-  int status = writeout(fname, "a");
-  if (status == TRUE) {
-    curbp->flags &= ~BUF_CHANGED;
-    upmode();
-  }
-  return status;
+  // The buffer stays changed: its own file has not been written, and the exit question
+  // must still ask about it.
+  return writeout(fname, "a");
 }
 
 int filesave(int f, int n) {

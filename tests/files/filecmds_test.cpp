@@ -284,7 +284,7 @@ TEST_F(FileCommands, WriteFileNamesTheBufferAndAppendFileKeepsItsName) {
   ASSERT_EQ(fileapp(FALSE, 1), TRUE);
   EXPECT_EQ(slurp(dir + "/log.txt"), "alpha\nbeta\nalpha\nbeta\n");
   EXPECT_EQ(std::string(curbp->file_name), dir + "/w.txt");
-  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED) << "appending elsewhere leaves the buffer's own file unsaved";
 }
 
 TEST_F(FileCommands, AnEmptyBufferWritesAnEmptyFile) {
