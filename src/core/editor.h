@@ -7,6 +7,7 @@ void dcline(int argc, char** argv, int firstflag);
 int editloop();
 int execute(int c, int f, int n);
 int tgetc();
+void untgetc(int c);  // hands back the value tgetc gave last, to be read again
 int get_key();
 int getcmd();
 // A long command looks now and then whether the abort key was typed ahead.

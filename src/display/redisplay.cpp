@@ -440,8 +440,7 @@ bool next_page() {
   if (!popwait) return true;
   int c = tgetc();
   if (c == ' ') return true;
-  cpending = TRUE;
-  charpending = c;
+  untgetc(c);
   return false;
 }
 
