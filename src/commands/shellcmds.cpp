@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
+#include "windows/window.h"
 
 namespace {
 
@@ -59,6 +60,23 @@ int hide_buffer(Buffer* bp) {
   return other != nullptr ? swbuffer(other) : FALSE;
 }
 
+// The windows of the other screens that show the buffer show the current one instead,
+// at the current window's place, so that the buffer can go and leave no window on it.
+void hide_on_other_screens(Buffer* bp) {
+  for (Screen* sp = first_screen->next; sp != nullptr; sp = sp->next)
+    for (Window* wp = sp->window_head; wp != nullptr; wp = wp->next) {
+      if (wp->buffer != bp) continue;
+      detach_window(wp);
+      attach_window(wp, curbp);
+      wp->top_line = curbp->header;
+      wp->point_line = curwp->point_line;
+      wp->point_offset = curwp->point_offset;
+      std::memset(wp->mark_line, 0, sizeof wp->mark_line);
+      wp->first_col = 0;
+      wp->update_flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
+    }
+}
+
 // The buffer of an earlier pipe-command goes before the new output comes in. A buffer
 // of that name with changes (a user's own file "command") is not thrown away.
 int drop_old_output() {
@@ -69,6 +87,7 @@ int drop_old_output() {
     return FALSE;
   }
   if (shown_on_screen(bp) && hide_buffer(bp) != TRUE) return FALSE;
+  hide_on_other_screens(bp);
   return zotbuf(bp);
 }
 

@@ -7,6 +7,7 @@ void dcline(int argc, char** argv, int firstflag);
 int editloop();
 int execute(int c, int f, int n);
 int tgetc();
+void untgetc(int c);  // hands back the value tgetc gave last, to be read again
 int get_key();
 // get_key for the readers that take a bracketed paste: PASTE_KEY, its text from take_paste.
 int get_key_or_paste();

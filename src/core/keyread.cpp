@@ -83,6 +83,18 @@ int tgetc() {
   return c;
 }
 
+// A playing macro steps back, so that the value is played again in its place; else it
+// goes to the push-back, and a recording forgets it until it is read again.
+void untgetc(int c) {
+  if (kbdmode == KBD_PLAY) {
+    --kbdptr;
+    return;
+  }
+  if (kbdmode == KBD_RECORD) kbdend = --kbdptr;
+  cpending = TRUE;
+  charpending = c;
+}
+
 int get_key() {
   int c = tgetc();
   if (c == 0) {

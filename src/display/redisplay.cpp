@@ -639,8 +639,7 @@ bool next_page() {
   if (!popwait) return true;
   int c = upcalls.tgetc();
   if (c == ' ') return true;
-  cpending = TRUE;
-  charpending = c;
+  untgetc(c);
   return false;
 }
 

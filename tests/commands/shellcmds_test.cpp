@@ -23,6 +23,7 @@
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
+#include "support/invariants.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
@@ -141,6 +142,24 @@ TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBuffer) {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) named += std::string(bp->name).starts_with("command");
   EXPECT_EQ(named, 1);
   EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBufferShownOnAnotherScreen) {
+  answer("echo first\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  ed.type("\x1bxfind-screen\rOTHER\r");  // OTHER shows "command" too
+  ed.type("\x1bxcycle-screens\r");
+  ASSERT_STREQ(first_screen->name, "MAIN");
+
+  answer("echo second\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "second");
+  EXPECT_TRUE(invariants::buffers_sound());
+  EXPECT_TRUE(invariants::windows_tile());
+  ed.type("\x1bxcycle-screens\r");
+  EXPECT_STREQ(first_screen->name, "OTHER");
+  EXPECT_TRUE(invariants::buffers_sound());
+  EXPECT_TRUE(invariants::windows_tile());
 }
 
 TEST_F(Shell, AFailingPipeCommandReadsNothing) {

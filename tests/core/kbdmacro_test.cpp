@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A key typed ahead of a long playback is read between two plays.
         MacroCase{"ATypedAbortStopsAPlaybackBetweenPlays", "|", BEGIN + "ab" + END + CU + "1000" + PLAY + ABORT,
                   "abab|", "[Aborted]"},
+        // The key that ends a pop-up is kept to run next: recorded once, played in its place.
+        MacroCase{"TheKeyEndingAPopUpIsRecordedOnceAndPlayedInItsPlace", "|",
+                  BEGIN + ESC + "xlist-buffers\r" + "ab" + END + CU + "2" + PLAY, "ababab|", nullptr},
         MacroCase{"ATypedKeyWaitsForTheEndOfThePlayback", "|", BEGIN + "ab" + END + CU + "3" + PLAY + "z",
                   "ababababz|", nullptr}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
