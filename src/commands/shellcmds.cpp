@@ -12,6 +12,7 @@
 #include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "platform/hangup.h"
+#include "platform/keyinput.h"
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -120,7 +121,12 @@ int spawn(int f, int n) {
   if (clexec) return status;
   mlwrite("[End]");
   term.op_flush();
-  term.op_getc();  // any key: it is consumed, not run
+  // Any one key, consumed whole and not run; a paste is no key.
+  while (term.op_getc() == PASTE_KEY) {
+    take_paste();
+    term.op_beep();
+  }
+  drop_rest_of_key();
   return status;
 }
 
