@@ -185,6 +185,7 @@ int tcapload(const char* termname) {
 int scopen() {
   const char* termname = std::getenv("TERM");
   if (termname == nullptr) open_failure("Environment variable TERM not defined!");
+  int kept_last_row = term.last_row, kept_ncol = term.ncol;
   switch (tcapload(termname)) {
     case TLOAD_NO_DATABASE:
       open_failure("Cannot open termcap file");
@@ -198,8 +199,12 @@ int scopen() {
       break;
   }
   // The screen images were sized at the first open; a terminal that grew meanwhile
-  // (during a suspension) is used at no more than that size.
-  if (sized_before) {
+  // (during a suspension) is used at no more than that size. One that kept its size
+  // keeps the front screen's own size and width.
+  if (sized_before && !tinyterm && term.last_row == term.max_row && term.ncol == term.max_col) {
+    term.last_row = kept_last_row;
+    term.ncol = kept_ncol;
+  } else if (sized_before) {
     if (term.last_row > term.max_row) term.last_row = term.max_row;
     if (term.ncol > term.max_col) term.ncol = term.max_col;
     note_resize();  // the next key read fits the editor to the size it has now
