@@ -101,6 +101,14 @@ TEST(TerminalToday, SuspendKeepsAScreenSizeUnlessTheTerminalChanged) {
   ASSERT_TRUE(s.resize(30, 100));
   ASSERT_TRUE(s.type(CX + "d"));
   EXPECT_TRUE(mode_line_at(s, 28, 100)) << s.screen();
+
+  // Too small to start in, but the editor is running: it waits for the terminal to grow.
+  ASSERT_TRUE(s.resize(3, 80));
+  s.type(CX + "d");
+  ASSERT_FALSE(s.exited()) << s.output();
+  EXPECT_EQ(s.row(0).substr(0, 20), "[Terminal too small]") << s.screen();
+  ASSERT_TRUE(s.resize(24, 80));
+  EXPECT_TRUE(mode_line_at(s, 22, 80)) << s.screen();
 }
 
 TEST(TerminalToday, APasteGoesInWholeAndPasteModeIsOnOnlyWhileEditing) {
