@@ -5,6 +5,7 @@
 struct Upcalls {
   void (*mlwrite)(const char* fmt, ...);  // the message line; the stand-in only keeps the text
   int (*tgetc)();                         // the next key; the stand-in gives the abort key
+  void (*untgetc)(int c);                 // that key handed back; the stand-in drops it
 };
 
 extern Upcalls upcalls;

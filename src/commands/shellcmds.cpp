@@ -15,11 +15,12 @@
 #include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "platform/hangup.h"
+#include "platform/keyinput.h"
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/window.h"
 #include "windows/wincmds.h"
-#include "windows/window.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ const char output_name[] = "command";
 
 // Asks for a command: TRUE with a non-empty one, else FALSE or ABORT.
 int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(prompt, line, NCOMMAND); }
-
-// Reads one key straight from the terminal, all of it: an extended key (^@ among them)
-// is a group of entries, flag byte, mouse position when flagged, character.
-void consume_key() {
-  if (term.op_getc() != 0) return;
-  int rest = term.op_getc() & (KEY_MOUSE >> 8) ? 3 : 1;
-  while (rest-- > 0) term.op_getc();
-}
 
 bool shown_on_screen(const Buffer* bp) {
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
@@ -189,7 +182,12 @@ int spawn(int f, int n) {
   if (clexec) return status;
   mlwrite("[End]");
   term.op_flush();
-  consume_key();  // any key: it is consumed, not run
+  // Any one key, consumed whole and not run; a paste is no key.
+  while (term.op_getc() == PASTE_KEY) {
+    take_paste();
+    term.op_beep();
+  }
+  drop_rest_of_key();
   return status;
 }
 

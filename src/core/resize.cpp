@@ -47,6 +47,7 @@ void fit_to_terminal() {
   fit_screens(rows, cols);
   sgarbf = TRUE;
   update(TRUE);
+  show_popup_again();
   if (message_shown) {
     mlforce(message);
     echo_prompt_input();

@@ -223,10 +223,11 @@ bool answered_information_option(int argc, char** argv) {
 
 int quill_main(int argc, char** argv) {
   if (answered_information_option(argc, argv)) {
-    std::fflush(stdout);
-    return 0;
+    // A text that could not be written all is no answer.
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return written ? 0 : 1;
   }
-  upcalls = Upcalls{mlwrite, tgetc};
+  upcalls = Upcalls{mlwrite, tgetc, untgetc};
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

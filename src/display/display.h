@@ -35,4 +35,6 @@ void updupd(int force);  // writes the changed rows (all of them with force)
 int upscreen(int f, int n);  // command update-screen
 void update_size();
 int pop(Buffer* bp);
+// A pop-up waiting for its key shows its page again after a redraw of the whole terminal.
+void show_popup_again();
 void movecursor(int row, int col);

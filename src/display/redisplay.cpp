@@ -633,17 +633,53 @@ void scroll_windows() {
 
 namespace {
 
+// The page a pop-up waits on, so that a redraw of the whole terminal can show it again.
+const Buffer* popup_buffer = nullptr;
+const Line* popup_page = nullptr;
+int popup_rows = 0;
+
+int popup_page_rows() {
+  int page = modeflag ? term.last_row - 1 : term.last_row;
+  return std::clamp(page, 1, std::max(image_rows, 1));
+}
+
+void render_popup_row(int row, const Line* lp) {
+  if (row >= image_rows) return;
+  VideoRow* vp = virtual_rows[row];
+  vtmove(row, 0);
+  taboff = 0;
+  render_text(lp);
+  vteeol();
+  vp->want_fore = gfcolor;
+  vp->want_back = gbcolor;
+  vp->hl_start = NO_HL_START;
+  vp->hl_end = NO_HL_END;
+  vp->flags |= ROW_CHANGED;
+}
+
 // The pause after a page of the pop-up: a space asks for more; any other key ends the
 // pop-up and is kept to run as the next command.
-bool next_page() {
+bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   if (!popwait) return true;
+  popup_buffer = bp;
+  popup_page = page_start;
+  popup_rows = rows;
   int c = upcalls.tgetc();
+  popup_buffer = nullptr;
   if (c == ' ') return true;
-  untgetc(c);
+  upcalls.untgetc(c);
   return false;
 }
 
 }  // namespace
+
+void show_popup_again() {
+  if (popup_buffer == nullptr || tinyterm) return;
+  int rows = std::min(popup_rows, popup_page_rows());
+  const Line* lp = popup_page;
+  for (int row = 0; row < rows; ++row, lp = lp->next) render_popup_row(row, lp);
+  updupd(TRUE);
+}
 
 int vtinit() {
   term.op_open();
@@ -820,29 +856,19 @@ int pop(Buffer* bp) {
   rule[POPUP_RULE] = '\0';
   addline(bp, rule);
 
-  int page = modeflag ? term.last_row - 1 : term.last_row;
-  page = std::clamp(page, 1, std::max(image_rows, 1));
+  int page = popup_page_rows();
   int row = 0;
   bool waited_last = false;
+  const Line* page_start = bp->first();
   for (const Line* lp = bp->first(); lp != bp->header; lp = lp->next) {
     waited_last = false;
-    if (row < image_rows) {
-      VideoRow* vp = virtual_rows[row];
-      vtmove(row, 0);
-      taboff = 0;
-      render_text(lp);
-      vteeol();
-      vp->want_fore = gfcolor;
-      vp->want_back = gbcolor;
-      vp->hl_start = NO_HL_START;
-      vp->hl_end = NO_HL_END;
-      vp->flags |= ROW_CHANGED;
-    }
+    if (row == 0) page_start = lp;
+    render_popup_row(row, lp);
     if (++row < page) continue;
     updupd(FALSE);
     mlwrite("--- more ---");
     term.op_flush();
-    if (!next_page()) {
+    if (!next_page(bp, page_start, row)) {
       upwind();
       return TRUE;
     }
@@ -852,7 +878,7 @@ int pop(Buffer* bp) {
   if (!waited_last) {
     updupd(FALSE);
     term.op_flush();
-    next_page();
+    next_page(bp, page_start, row);
   }
   upwind();
   return TRUE;

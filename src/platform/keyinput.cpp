@@ -329,6 +329,8 @@ int ttgetc() {
   return c;
 }
 
+void drop_rest_of_key() { qread = qwrite = 0; }
+
 int addkey(const unsigned char* seq, int code) {
   if (seq == nullptr) return FALSE;
   int len = static_cast<int>(std::strlen(reinterpret_cast<const char*>(seq)));

@@ -29,6 +29,9 @@ void qrep(int begin, int entry);  // the entries from begin on become entry
 void cook();
 int addkey(const unsigned char* seq, int code);
 int addkey(const char* seq, int code);
+// The rest of the key whose first entry ttgetc returned, dropped: a wait that consumes
+// any one key takes it whole (an ESC and what followed it, a mouse report).
+void drop_rest_of_key();
 // Teaches the reader the terminal's SGR mouse reports, which it turns into mouse keys.
 int add_mouse_reports();
 

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "platform/hangup.h"
+#include "platform/resize.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -31,6 +32,10 @@ int callout(const char* command) {
   sgarbf = TRUE;
   term.op_keypad_on();
   if (child_ops.tty_reclaim() != 0) terminal_lost("** Error reopening terminal device **");
+  // A child with a process group of its own (an interactive shell) was sent the
+  // terminal's resizes instead of the editor.
+  int rows = 0, cols = 0;
+  if (terminal_size(rows, cols) && (rows != term.max_row + 1 || cols != term.max_col)) note_resize();
   return status == 0 ? TRUE : FALSE;
 }
 

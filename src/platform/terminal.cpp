@@ -185,21 +185,31 @@ int tcapload(const char* termname) {
 int scopen() {
   const char* termname = std::getenv("TERM");
   if (termname == nullptr) open_failure("Environment variable TERM not defined!");
-  switch (tcapload(termname)) {
+  int kept_last_row = term.last_row, kept_ncol = term.ncol;
+  int loaded = tcapload(termname);
+  switch (loaded) {
     case TLOAD_NO_DATABASE:
       open_failure("Cannot open termcap file");
     case TLOAD_UNKNOWN:
       open_failure(("Unknown terminal type " + std::string(termname) + "!").c_str());
     case TLOAD_TOO_SMALL:
-      open_failure("Screen size is too small!");
+      // Only at start-up: a terminal made too small during a suspension is waited for
+      // to grow, as after any resize; the description loaded before stays.
+      if (!sized_before) open_failure("Screen size is too small!");
+      break;
     case TLOAD_TOO_WEAK:
       open_failure("This terminal doesn't have enough power to run loomWriter!");
     default:
       break;
   }
   // The screen images were sized at the first open; a terminal that grew meanwhile
-  // (during a suspension) is used at no more than that size.
-  if (sized_before) {
+  // (during a suspension) is used at no more than that size. One that kept its size
+  // keeps the front screen's own size and width.
+  if (sized_before && loaded != TLOAD_TOO_SMALL && !tinyterm && term.last_row == term.max_row &&
+      term.ncol == term.max_col) {
+    term.last_row = kept_last_row;
+    term.ncol = kept_ncol;
+  } else if (sized_before) {
     if (term.last_row > term.max_row) term.last_row = term.max_row;
     if (term.ncol > term.max_col) term.ncol = term.max_col;
     note_resize();  // the next key read fits the editor to the size it has now

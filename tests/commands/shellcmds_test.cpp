@@ -95,6 +95,42 @@ TEST_F(Shell, AfterAChildTheWholeScreenIsRedrawn) {
   EXPECT_EQ(EditorHarness::buffer_text(), "");
 }
 
+// The wait takes one whole key: a paste rings the bell and leaves it waiting, and the
+// rest of a mouse report is not run as keys after it.
+TEST_F(Shell, TheEndWaitIgnoresAPasteAndTakesAMouseReportWhole) {
+  ed.type("\x18!true\r");
+  ASSERT_EQ(ed.message(), "[End]");
+  ed.type("\x1b[200~pasted\x1b[201~");
+  EXPECT_EQ(ed.bells(), 1);
+  EXPECT_EQ(ed.message(), "[End]") << "still waiting";
+  ed.type("q");
+  EXPECT_EQ(EditorHarness::buffer_text(), "");
+
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  EditorHarness::set_text("|ab\ncd");
+  ed.type("\x18!true\r");
+  ASSERT_EQ(ed.message(), "[End]");
+  ed.type("\x1b[<0;2;2M");
+  ed.type("\x1b[<0;2;2m");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|ab\ncd") << "the press was consumed, not run";
+}
+
+// A shell with a process group of its own is sent the terminal's resizes instead of
+// the editor: the size is taken when the terminal comes back.
+TEST_F(Shell, AResizeWhileAChildHadTheTerminalIsTaken) {
+  static EditorHarness* harness;
+  harness = &ed;
+  child_ops.run = [](const char*) {
+    harness->resize_unseen(30, 100);
+    return 0;
+  };
+  ed.type("\x18" "c");  // i-shell
+  EXPECT_EQ(term.last_row, 29);
+  EXPECT_EQ(term.ncol, 100);
+  EXPECT_EQ(wheadp->text_rows, 28);
+  EXPECT_EQ(ed.row(28).substr(0, 4), "====") << ed.rows_text();
+}
+
 TEST_F(Shell, FromACommandLineThereIsNoWait) {
   EXPECT_EQ(docmd("shell-command \"exit 3\""), FALSE);
   EXPECT_EQ(docmd("shell-command \"true\""), TRUE);

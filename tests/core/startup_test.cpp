@@ -1,5 +1,9 @@
 // Start-up: files named on the command line, the options, and what the first screen shows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -25,6 +29,28 @@ TEST(EditorStart, FirstFileIsReadAndMainIsDeleted) {
   EXPECT_EQ(ed.row(22).substr(0, 4), "====");  // the mode line of the current window
   ed.type("\x1b>");
   EXPECT_EQ(curwp->point_line, curbp->header);
+}
+
+// A usage that could not be written is a failure, as a script piping it would see.
+TEST(EditorStart, HelpOrVersionThatCannotBeWrittenFails) {
+  for (const char* option : {"--help", "--version"}) {
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    dup2(full, STDOUT_FILENO);
+    int status;
+    {
+      EditorHarness ed(HarnessOptions{.args = {option}});
+      status = ed.exited() ? ed.exit_status() : -1;
+    }
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(full);
+    EXPECT_EQ(status, 1) << option;
+  }
 }
 
 TEST(EditorStart, OtherFilesWaitUntilShown) {

@@ -69,6 +69,27 @@ TEST(Resize, AnOpenPromptIsShownAgainAndKeepsItsAnswer) {
   EXPECT_EQ(EditorHarness::buffer_text(), "abcd");
 }
 
+TEST(Resize, APopUpWaitingForItsKeyIsShownAgain) {
+  for (int rows : {24, 6}) {  // one page, and the first of two
+    SCOPED_TRACE(rows);
+    HarnessOptions o;
+    o.rows = rows;
+    EditorHarness ed(o);
+    ed.type("\x18\x02");  // list-buffers, as a pop-up waiting for a key
+    const std::string more = rows == 6 ? "--- more ---" : "";
+    ASSERT_EQ(ed.row(0).substr(0, 4), "ACTN") << ed.rows_text();
+    ed.resize(rows + 1, 100);
+    EXPECT_EQ(ed.row(0).substr(0, 4), "ACTN") << ed.rows_text();
+    EXPECT_EQ(ed.message(), more);
+    ed.resize(2, 100);
+    ed.resize(rows + 1, 100);
+    EXPECT_EQ(ed.row(0).substr(0, 4), "ACTN") << "also after a too-small phase\n" << ed.rows_text();
+    ed.type("x");  // ends the pop-up and runs as the next command
+    EXPECT_EQ(EditorHarness::buffer_text(), "x");
+    EXPECT_EQ(ed.row(0).substr(0, 2), "x ") << ed.rows_text();
+  }
+}
+
 TEST(Resize, TooSmallKeepsTheLayoutAndLosesNothing) {
   EditorHarness ed;
   EditorHarness::set_text("|" + numbered(30));

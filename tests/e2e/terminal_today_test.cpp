@@ -82,6 +82,35 @@ TEST(TerminalToday, ASizeOfTwoRowsAndBackLosesNothing) {
   EXPECT_EQ(read_file(s.dir() + "/notes.txt"), "typed blind first\n");
 }
 
+// Coming back from suspend-quill keeps the screen's own size and width when the
+// terminal's did not change, and the terminal's size when it did.
+TEST(TerminalToday, SuspendKeepsAScreenSizeUnlessTheTerminalChanged) {
+  PtyOptions o;
+  o.args = {"notes.txt"};
+  o.files = {{"notes.txt", numbered(80)}};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.type("\x15" "12\x1bxchange-screen-size\r" "\x15" "40\x1bxchange-screen-width\r"));
+  ASSERT_TRUE(mode_line_at(s, 10, 40)) << s.screen();
+  // A process group without a parent shell is not stopped: the editor goes on at once.
+  ASSERT_TRUE(s.type(CX + "d"));
+  EXPECT_TRUE(mode_line_at(s, 10, 40)) << s.screen();
+  EXPECT_FALSE(s.reverse_at(10, 40)) << s.screen();
+  EXPECT_EQ(s.row(12).substr(0, 8), "        ") << s.screen();
+
+  ASSERT_TRUE(s.resize(30, 100));
+  ASSERT_TRUE(s.type(CX + "d"));
+  EXPECT_TRUE(mode_line_at(s, 28, 100)) << s.screen();
+
+  // Too small to start in, but the editor is running: it waits for the terminal to grow.
+  ASSERT_TRUE(s.resize(3, 80));
+  s.type(CX + "d");
+  ASSERT_FALSE(s.exited()) << s.output();
+  EXPECT_EQ(s.row(0).substr(0, 20), "[Terminal too small]") << s.screen();
+  ASSERT_TRUE(s.resize(24, 80));
+  EXPECT_TRUE(mode_line_at(s, 22, 80)) << s.screen();
+}
+
 TEST(TerminalToday, APasteGoesInWholeAndPasteModeIsOnOnlyWhileEditing) {
   PtyOptions o;
   o.args = {"code.c"};

@@ -299,14 +299,19 @@ void EditorHarness::type(std::string_view bytes) {
     ADD_FAILURE() << "the editor did not come back to waiting for keys";
 }
 
-void EditorHarness::resize(int rows, int cols) {
-  std::unique_lock lock(s_->mutex);
+void EditorHarness::resize_unseen(int rows, int cols) {
+  std::lock_guard lock(s_->mutex);
   s_->options.rows = rows;
   s_->options.cols = cols;
   s_->grid.resize(rows);
   for (auto& r : s_->grid) r.resize(cols);
   s_->row = std::clamp(s_->row, 0, rows - 1);
   s_->col = std::clamp(s_->col, 0, cols - 1);
+}
+
+void EditorHarness::resize(int rows, int cols) {
+  resize_unseen(rows, cols);
+  std::unique_lock lock(s_->mutex);
   note_resize();
   s_->interrupt = true;
   s_->idle = false;

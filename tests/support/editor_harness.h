@@ -47,6 +47,9 @@ class EditorHarness {
   // The terminal takes a new size, as a window system resizes it, and the editor is told
   // as by SIGWINCH; returns once it waits for keys again.
   void resize(int rows, int cols);
+  // The same unseen by the editor, as while a child with a process group of its own has
+  // the terminal; it may be called from a child's stand-in, on the editor's thread.
+  void resize_unseen(int rows, int cols);
   int sent_scrolls() const;  // op_scroll calls that scrolled, with HarnessOptions::scroll
 
   // What was sent to the terminal since the last clear: every byte written with op_putc,
