@@ -268,7 +268,9 @@ class Replacer {
     matchline = curwp->point_line;
     matchoff = curwp->point_offset;
     can_undo_ = false;
-    return TRUE;
+    // Matched once more, so that the query and the replacement use the restored text and
+    // its groups, not those of the match found after it.
+    return mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1) == ABORT ? ABORT : TRUE;
   }
 
   bool query_;

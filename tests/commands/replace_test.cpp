@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"QueryNoThenYes", "|cat cat", 0, query_keys("cat", "dog") + "ny", "cat dog|", "1 substitutions"},
         ReplaceCase{"QueryUndoOffersAgain", "|cat cat cat", 0, query_keys("cat", "dog") + "nyu",
                     "cat |cat cat", "Replace 'cat' with 'dog'?"},
+        // The restored text is offered with its own text and groups, not the next match's.
+        ReplaceCase{"QueryUndoOffersTheRestoredMatchItself", "|1 22 333", MAGIC, query_keys("[0-9]+", "<&>") + "yu",
+                    "|1 22 333", "Replace '1' with '<1>'?"},
+        ReplaceCase{"QueryUndoThenYesReplacesTheRestoredMatch", "|1 22 333", MAGIC,
+                    query_keys("[0-9]+", "<&>") + "yuy", "<1> |22 333", "Replace '22' with '<22>'?"},
         ReplaceCase{"QueryRest", "|a a a a", 0, query_keys("a", "b") + "n!", "a b b b|", "3 substitutions"},
         ReplaceCase{"QueryLast", "|a a a", 0, query_keys("a", "b") + "l", "b| a a", "1 substitutions"},
         ReplaceCase{"QueryAbortStaysAtTheMatch", "|a a a", 0, query_keys("a", "b") + "y\x07", "b |a a", "Aborted!"},
