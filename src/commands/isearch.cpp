@@ -305,6 +305,8 @@ int isearch_paste(const char* text, int len) {
   return TRUE;
 }
 
+bool key_pushed_back() { return pushedkey != -1; }
+
 void reeat(int c) {
   if (pushedkey != -1) return;
   pushedkey = c;

@@ -105,6 +105,19 @@ TEST(ISearch, PastedTextIsTakenAsQuotedKeys) {
   ed.type(ESC);
 }
 
+// The key that ends the search is read once: recorded once, and played back once, in its
+// place, as the command after the search.
+TEST(ISearchMacro, TheCommandKeyEndingTheSearchIsRecordedAndPlayedOnce) {
+  EditorHarness ed;
+  EditorHarness::set_text("|abc abc abc");
+  ed.type("\x18(" + ISEARCH + "b" + CF + "\x18)");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc| abc abc");
+  ed.type("\x18" "e");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc abc| abc");
+  ed.type("z");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc abcz| abc");
+}
+
 }  // namespace
 
 namespace {
