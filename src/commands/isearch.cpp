@@ -184,6 +184,9 @@ class ISearch {
       }
       if (k == quotec) {
         k = get_char();
+        // Quoted, the terminator is a character: kept with the keys, so that a take-back
+        // replays it.
+        if (k == isterm && isreplay < 0 && iskeycount < MAX_RECORDED) record(k);
         c = ectoc(k);
       } else if (!((k < 256 && k != 0) || c == '\t' || c == '\r')) {
         int status = command_key(k);

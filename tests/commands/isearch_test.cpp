@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ISearchCase{"QuotedCharacterIsSearched", "|a\x13z", 0, ISEARCH + CQ + CS, "a\x13|z", nullptr, "\x13"},
         ISearchCase{"TakingBackAQuotedCharacterDropsBothKeys", "|xa\x13", 0, ISEARCH + "a" + CQ + CS + DEL, "xa|\x13",
                     nullptr, "a"},
+        ISearchCase{"TakingBackKeepsAQuotedTerminator", "|x\x1b" "ab", 0, ISEARCH + CQ + ESC + "a" + DEL, "x\x1b|ab",
+                    nullptr, "\x1b"},
         ISearchCase{"AbortGoesBack", "a|b ab", 0, ISEARCH + "ab" + CG, "a|b ab", "[search failed]"},
         ISearchCase{"CommandKeyEndsAndRuns", "|xab abc", 0, ISEARCH + "ab" + CF, "xab |abc", ""},
         ISearchCase{"FoldsCaseWithoutExact", "|x ABC", 0, ISEARCH + "abc", "x ABC|", nullptr},
