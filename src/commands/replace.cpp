@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "keys/complete.h"
+#include "keys/keycode.h"
 #include "platform/terminal.h"
 #include "text/undo.h"
 
@@ -141,7 +142,10 @@ Answer ask(bool can_undo) {
   for (;;) {
     if (posflag) upmode();
     update(TRUE);
-    int c = tgetc() & 0xFF;
+    // A whole key: a cursor key or a mouse report comes as several values, none of which
+    // may pass for an answer.
+    int k = get_key();
+    int c = k & ~(KEY_CTRL | 0xFF) ? -1 : ectoc(k);
     mlerase();
     switch (c) {
       case 'y': case 'Y': case ' ': return ANSWER_REPLACE;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globals.h"
+#include "platform/keyinput.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 
@@ -88,6 +89,22 @@ TEST(QueryReplace, UndoAnswerWithNothingToUndoRingsAndAsksAgain) {
   ed.type("yn");  // the undone match replaced again, the last one left
   EXPECT_EQ(EditorHarness::text_with_point(), "cat dog c|at");
   EXPECT_EQ(ed.message(), "1 substitutions");
+}
+
+// A key with flags (a cursor key, a mouse report) arrives as several values: none of
+// them may be taken as an answer.
+TEST(QueryReplace, ACursorKeyOrAMouseClickIsNoAnswer) {
+  EditorHarness ed;
+  EditorHarness::set_text("|a a a");
+  ed.type(query_keys("a", "b"));
+  ed.type("\x1b[B");  // the down arrow
+  EXPECT_EQ(EditorHarness::text_with_point(), "|a a a");
+  EXPECT_EQ(ed.message(), "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help:");
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  ed.type("\x1b[<0;34;2M\x1b[<0;34;2m");  // a click in column 33 counted from 0, which is "!"
+  EXPECT_EQ(EditorHarness::text_with_point(), "|a a a");
+  ed.type("\x07");
+  EXPECT_EQ(ed.message(), "Aborted!");
 }
 
 TEST(ReplaceUndo, OneUndoReversesAWholeReplaceString) {
