@@ -184,6 +184,9 @@ class ISearch {
       }
       if (k == quotec) {
         k = get_char();
+        // Quoted, the terminator is a character: kept with the keys, so that a take-back
+        // replays it.
+        if (k == isterm && isreplay < 0 && iskeycount < MAX_RECORDED) record(k);
         c = ectoc(k);
       } else if (!((k < 256 && k != 0) || c == '\t' || c == '\r')) {
         int status = command_key(k);
@@ -304,6 +307,8 @@ int isearch_paste(const char* text, int len) {
   if (isreplay < 0) isreplay = first;
   return TRUE;
 }
+
+bool key_pushed_back() { return pushedkey != -1; }
 
 void reeat(int c) {
   if (pushedkey != -1) return;

@@ -11,3 +11,5 @@ int isearch_paste(const char* text, int len);
 
 // Pushes one key back: the next key read of any kind returns it. Only one key at a time.
 void reeat(int c);
+// A key pushed back waits; it was recorded when it was first read.
+bool key_pushed_back();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "base/keycode.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "core/editor.h"
@@ -141,7 +142,10 @@ Answer ask(bool can_undo) {
   for (;;) {
     if (posflag) upmode();
     update(TRUE);
-    int c = tgetc() & 0xFF;
+    // A whole key: a cursor key or a mouse report comes as several values, none of which
+    // may pass for an answer.
+    int k = get_key();
+    int c = k & ~(KEY_CTRL | 0xFF) ? -1 : ectoc(k);
     mlerase();
     switch (c) {
       case 'y': case 'Y': case ' ': return ANSWER_REPLACE;
@@ -268,7 +272,9 @@ class Replacer {
     matchline = curwp->point_line;
     matchoff = curwp->point_offset;
     can_undo_ = false;
-    return TRUE;
+    // Matched once more, so that the query and the replacement use the restored text and
+    // its groups, not those of the match found after it.
+    return mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1) == ABORT ? ABORT : TRUE;
   }
 
   bool query_;

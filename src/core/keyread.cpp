@@ -1,6 +1,7 @@
 // The three key readers every other reader of keys uses.
 #include "base/chartab.h"
 #include "base/globals.h"
+#include "commands/isearch.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
@@ -69,7 +70,10 @@ void record(int c) {
 
 int tgetc() {
   int c;
-  if (kbdmode == KBD_PLAY && next_played(&c)) return c;
+  // A key pushed back comes before a playing macro's next value, and is not recorded a
+  // second time.
+  bool pushed = key_pushed_back();
+  if (kbdmode == KBD_PLAY && !pushed && next_played(&c)) return c;
   c = next_entry();
   // Only the command loop and the prompts take a paste; every other wait for a key
   // ignores it with the bell.
@@ -79,7 +83,7 @@ int tgetc() {
     c = next_entry();
   }
   lastkey = c;
-  record(c);
+  if (!pushed) record(c);
   return c;
 }
 

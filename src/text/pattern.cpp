@@ -508,19 +508,27 @@ class Matcher {
   }
 
   // A literal holding a line end: its text up to the first line end (forward) or after
-  // the last one (reverse) must close or open a line, so each line has one candidate.
+  // the last one (reverse) must close or open a line, so each line has one candidate;
+  // a line that holds CR bytes of its own is tried at every place.
   int find_across_lines(const JumpTable& t, TextPos from, TextPos& start, TextPos& after) {
     int len = t.last_index + 1;
     int lead = static_cast<int>(std::strchr(t.text, PAT_CR) - t.text);  // in scan order
+    bool forward = dir_ == DIR_FORWARD;
     for (Line* lp = from.line; lp != rules_.header;) {
-      TextPos cand{lp, dir_ == DIR_FORWARD ? lp->used - lead : lead};
-      bool placeable = dir_ == DIR_FORWARD ? cand.offset >= 0 && (lp != from.line || cand.offset >= from.offset)
-                                           : cand.offset <= lp->used && (lp != from.line || cand.offset <= from.offset);
-      if (placeable && verify_stream(t.text, len, cand, after)) {
-        start = cand;
-        return TRUE;
+      int lo = forward && lp == from.line ? from.offset : 0;
+      int hi = !forward && lp == from.line ? from.offset : lp->used;
+      bool any_place = std::memchr(lp->text(), PAT_CR, static_cast<std::size_t>(lp->used)) != nullptr;
+      int first = any_place ? (forward ? lo : hi) : (forward ? lp->used - lead : lead);
+      int last = any_place ? (forward ? hi : lo) : first;
+      for (int o = first;; o += forward ? 1 : -1) {
+        TextPos cand{lp, o};
+        if (o >= lo && o <= hi && verify_stream(t.text, len, cand, after)) {
+          start = cand;
+          return TRUE;
+        }
+        if (o == last) break;
       }
-      if (poll(len + 16)) return ABORT;
+      if (poll(len + 16 + (any_place ? lp->used : 0))) return ABORT;
       lp = dir_ == DIR_FORWARD ? lp->next : lp->prev;
     }
     return FALSE;

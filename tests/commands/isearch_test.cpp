@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ISearchCase{"QuotedCharacterIsSearched", "|a\x13z", 0, ISEARCH + CQ + CS, "a\x13|z", nullptr, "\x13"},
         ISearchCase{"TakingBackAQuotedCharacterDropsBothKeys", "|xa\x13", 0, ISEARCH + "a" + CQ + CS + DEL, "xa|\x13",
                     nullptr, "a"},
+        ISearchCase{"TakingBackKeepsAQuotedTerminator", "|x\x1b" "ab", 0, ISEARCH + CQ + ESC + "a" + DEL, "x\x1b|ab",
+                    nullptr, "\x1b"},
         ISearchCase{"AbortGoesBack", "a|b ab", 0, ISEARCH + "ab" + CG, "a|b ab", "[search failed]"},
         ISearchCase{"CommandKeyEndsAndRuns", "|xab abc", 0, ISEARCH + "ab" + CF, "xab |abc", ""},
         ISearchCase{"FoldsCaseWithoutExact", "|x ABC", 0, ISEARCH + "abc", "x ABC|", nullptr},
@@ -103,6 +105,19 @@ TEST(ISearch, PastedTextIsTakenAsQuotedKeys) {
   ed.type(DEL);  // the b goes: the pasted text is replayed
   EXPECT_STREQ(pat, "a\x13");
   ed.type(ESC);
+}
+
+// The key that ends the search is read once: recorded once, and played back once, in its
+// place, as the command after the search.
+TEST(ISearchMacro, TheCommandKeyEndingTheSearchIsRecordedAndPlayedOnce) {
+  EditorHarness ed;
+  EditorHarness::set_text("|abc abc abc");
+  ed.type("\x18(" + ISEARCH + "b" + CF + "\x18)");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc| abc abc");
+  ed.type("\x18" "e");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc abc| abc");
+  ed.type("z");
+  EXPECT_EQ(EditorHarness::text_with_point(), "abc abcz| abc");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "platform/keyinput.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 
@@ -61,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"QueryNoThenYes", "|cat cat", 0, query_keys("cat", "dog") + "ny", "cat dog|", "1 substitutions"},
         ReplaceCase{"QueryUndoOffersAgain", "|cat cat cat", 0, query_keys("cat", "dog") + "nyu",
                     "cat |cat cat", "Replace 'cat' with 'dog'?"},
+        // The restored text is offered with its own text and groups, not the next match's.
+        ReplaceCase{"QueryUndoOffersTheRestoredMatchItself", "|1 22 333", MAGIC, query_keys("[0-9]+", "<&>") + "yu",
+                    "|1 22 333", "Replace '1' with '<1>'?"},
+        ReplaceCase{"QueryUndoThenYesReplacesTheRestoredMatch", "|1 22 333", MAGIC,
+                    query_keys("[0-9]+", "<&>") + "yuy", "<1> |22 333", "Replace '22' with '<22>'?"},
         ReplaceCase{"QueryRest", "|a a a a", 0, query_keys("a", "b") + "n!", "a b b b|", "3 substitutions"},
         ReplaceCase{"QueryLast", "|a a a", 0, query_keys("a", "b") + "l", "b| a a", "1 substitutions"},
         ReplaceCase{"QueryAbortStaysAtTheMatch", "|a a a", 0, query_keys("a", "b") + "y\x07", "b |a a", "Aborted!"},
@@ -83,6 +89,22 @@ TEST(QueryReplace, UndoAnswerWithNothingToUndoRingsAndAsksAgain) {
   ed.type("yn");  // the undone match replaced again, the last one left
   EXPECT_EQ(EditorHarness::text_with_point(), "cat dog c|at");
   EXPECT_EQ(ed.message(), "1 substitutions");
+}
+
+// A key with flags (a cursor key, a mouse report) arrives as several values: none of
+// them may be taken as an answer.
+TEST(QueryReplace, ACursorKeyOrAMouseClickIsNoAnswer) {
+  EditorHarness ed;
+  EditorHarness::set_text("|a a a");
+  ed.type(query_keys("a", "b"));
+  ed.type("\x1b[B");  // the down arrow
+  EXPECT_EQ(EditorHarness::text_with_point(), "|a a a");
+  EXPECT_EQ(ed.message(), "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help:");
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  ed.type("\x1b[<0;34;2M\x1b[<0;34;2m");  // a click in column 33 counted from 0, which is "!"
+  EXPECT_EQ(EditorHarness::text_with_point(), "|a a a");
+  ed.type("\x07");
+  EXPECT_EQ(ed.message(), "Aborted!");
 }
 
 TEST(ReplaceUndo, OneUndoReversesAWholeReplaceString) {

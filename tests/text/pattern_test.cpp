@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ReverseFindsTheLastOne", "ab", "ab ab", {.plain = true, .direction = REV, .from = -1}, "3+2"},
         MatchCase{"ReverseRepeatedLetters", "aab", "aaab aab", {.plain = true, .direction = REV, .from = 7}, "1+3"},
         MatchCase{"ForwardRepeatedLetters", "aab", "aaab", {.plain = true}, "1+3"},
+        MatchCase{"CrByteInsideALine", "b\r", "ab\rc\nb", {.plain = true}, "1+2"},
+        MatchCase{"ReverseCrByteInsideALine", "b\r", "b\nab\rc", {.plain = true, .direction = REV, .from = -1}, "3+2"},
         MatchCase{"ReverseAcrossLineEnd", "c\rd", "abc\ndef\nabc\ndef", {.plain = true, .direction = REV, .from = -1}, "10+3"},
         MatchCase{"ReverseGroups", "a\\(b*\\)c", "abc abbc", {.direction = REV, .from = -1}, "4+4 g1=bb"},
         MatchCase{"ReverseMatchEndsBeforeStart", "ab", "abab", {.plain = true, .direction = REV, .from = 3}, "0+2"},
