@@ -386,6 +386,15 @@ void forget_glyphs() {
   sgarbf = TRUE;
 }
 
+// The terminal's row is known to be blank: what an erased or scrolled-in row shows.
+void clear_known_row(VideoRow* pp, int width) {
+  std::memset(pp->text, ' ', width);
+  std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
+  pp->hl_start = NO_HL_START;
+  pp->hl_end = NO_HL_END;
+  pp->flags &= ~ROW_INVALID;
+}
+
 // The whole screen is to be rewritten from a cleared terminal.
 void updgar() {
   int width = row_width();
@@ -395,11 +404,7 @@ void updgar() {
     vp->drawn_fore = gfcolor;
     vp->drawn_back = gbcolor;
     VideoRow* pp = physical_rows[row];
-    std::memset(pp->text, ' ', width);
-    std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
-    pp->hl_start = NO_HL_START;
-    pp->hl_end = NO_HL_END;
-    pp->flags &= ~ROW_INVALID;
+    clear_known_row(pp, width);
   }
   movecursor(0, 0);
   term.op_erase_page();
@@ -582,11 +587,7 @@ void shift_physical(int top, int rows, int k, const Window* wp) {
   int fresh_end = k > 0 ? rows : -k;
   for (int i = fresh_start; i < fresh_end; ++i) {
     VideoRow* pp = first[i];
-    std::memset(pp->text, ' ', width);
-    std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
-    pp->hl_start = NO_HL_START;
-    pp->hl_end = NO_HL_END;
-    pp->flags &= ~ROW_INVALID;
+    clear_known_row(pp, width);
     drawn[i] = {wp->fore_color, wp->back_color};
   }
   for (int i = 0; i < rows; ++i) {
