@@ -43,18 +43,18 @@ void add_cell(uint16_t kind, int value) {
 }
 
 // The text a replacement cell stands for.
-const char* cell_text(const PatternCell& cell) {
+std::string_view cell_text(const PatternCell& cell) {
   switch (cell.kind) {
-    case PAT_LITSTRING: return cell.text.c_str();
-    case REPL_MATCH: return group_text(0);
-    case REPL_GROUP: return group_text(cell.value);
-    default: return "";
+    case PAT_LITSTRING: return cell.text;
+    case REPL_MATCH: return group_match(0);
+    case REPL_GROUP: return group_match(cell.value);
+    default: return {};
   }
 }
 
-int insert_text(const char* s) {
-  int status = linstr(s);
-  if (status == TRUE) insertedlen += static_cast<int>(std::strlen(s));
+int insert_text(std::string_view s) {
+  int status = linstr(s.data(), static_cast<long>(s.size()));
+  if (status == TRUE) insertedlen += static_cast<int>(s.size());
   return status;
 }
 
@@ -95,7 +95,7 @@ void rmcclear() {
   replundo.clear();
 }
 
-int delins(int dlength, const char* instr, int use_rmc) {
+int delins(int dlength, std::string_view instr, int use_rmc) {
   insertedlen = 0;
   int status = ldelete(dlength, FALSE);
   if (status != TRUE) {
@@ -123,7 +123,7 @@ void mlrquery() {
   if (in_magic() && rmagical) {
     for (const PatternCell& cell : rmcpat) {
       if (cell.kind == PAT_END || ttcol >= REPL_LIMIT) break;
-      echostring(cell_text(cell), ttcol, REPL_LIMIT);
+      echostring(std::string(cell_text(cell)).c_str(), ttcol, REPL_LIMIT);
     }
   } else {
     echostring(rpat, ttcol, REPL_LIMIT);
@@ -253,7 +253,7 @@ class Replacer {
     undo_offset_ = curwp->point_offset;
     undo_matchlen_ = matchlen;
     undo_inserted_ = insertedlen;
-    replundo = group_text(0);
+    replundo = group_match(0);
     can_undo_ = true;
   }
 
@@ -263,7 +263,7 @@ class Replacer {
     curwp->point_offset = undo_offset_;
     backchar(FALSE, undo_inserted_);
     Line* before = curwp->point_line == origin_line_ ? origin_line_->prev : nullptr;
-    int status = delins(undo_inserted_, replundo.c_str(), FALSE);
+    int status = delins(undo_inserted_, replundo, FALSE);
     if (before != nullptr) origin_line_ = before->next;
     if (status != TRUE) return status;
     --numsub_;

@@ -127,6 +127,8 @@ const char* group_text(int g) {
   return g == 0 ? (patmatch != nullptr ? patmatch : "") : grpmatch[g].c_str();
 }
 
+std::string_view group_match(int g) { return g < 0 || g >= NGROUPS ? std::string_view() : grpmatch[g]; }
+
 const PatternCells& search_cells(int direct) {
   if (mcpat.magical && in_magic()) return direct == DIR_FORWARD ? mcpat.forward : mcpat.backward;
   return direct == DIR_FORWARD ? mcdeltapat : tapatledcm;

@@ -1,6 +1,8 @@
 // Search: the search patterns, the scanner shared by search, replace, incremental search
 // and tags, and the search and hunt commands.
 #pragma once
+#include <string_view>
+
 #include "text/pattern.h"
 
 extern JumpTable deltapat;        // skip table of pat
@@ -27,6 +29,7 @@ int mcstr();
 void mcclear();
 int eq(int a, int b);
 const char* group_text(int g);  // the last match's group g (0: the whole match), "" if none
+std::string_view group_match(int g);  // the same, whole even where it holds a NUL byte
 
 int forwsearch(int f, int n);  // search-forward
 int backsearch(int f, int n);  // search-reverse

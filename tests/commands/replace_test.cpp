@@ -107,6 +107,19 @@ TEST(QueryReplace, ACursorKeyOrAMouseClickIsNoAnswer) {
   EXPECT_EQ(ed.message(), "Aborted!");
 }
 
+// The match is text, not a C string: a NUL byte in it is kept by & and by u.
+TEST(ReplaceNul, AMatchHoldingANulByteIsInsertedAndRestoredWhole) {
+  using namespace std::string_literals;
+  EditorHarness ed;
+  EditorHarness::set_text("|a\0b"s);
+  curbp->modes |= MODE_MAGIC;
+  ed.type(replace_keys("a.b", "[&]"));
+  EXPECT_EQ(EditorHarness::buffer_text(), "[a\0b]"s);
+  EditorHarness::set_text("|a\0b a\0b"s);
+  ed.type(query_keys("a.b", "x") + "yu");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|a\0b a\0b"s);
+}
+
 TEST(ReplaceUndo, OneUndoReversesAWholeReplaceString) {
   EditorHarness ed;
   EditorHarness::set_text("|one cat\ntwo cat cat\n\x01" "cat");
