@@ -6,13 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/globals.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 
 namespace {
 
-bool wanted = true;       // the mouse flag
-int move_level = 1;       // which motion is reported
+// What is wanted is the settings' own $msflag and $mmove (mouseflag, mouse_move), so that
+// a fresh start of the editor state starts here too.
 bool moves_paused = false;
 bool reporting = false;   // the terminal sends reports now
 bool terminal_open = false;
@@ -34,7 +35,7 @@ bool speaks_mouse() {
 
 // Button reports (1000) are always on with reporting; motion adds 1002 or 1003.
 void send_motion_mode() {
-  int level = moves_paused ? 0 : move_level;
+  int level = moves_paused ? 0 : mouse_move;
   send(level == 2 ? "\x1b[?1002l\x1b[?1003h" : level == 1 ? "\x1b[?1003l\x1b[?1002h" : "\x1b[?1003l\x1b[?1002l");
 }
 
@@ -56,7 +57,7 @@ void stop() {
 void mouse_open() {
   terminal_open = true;
   // The reports must be understood before the terminal is asked for them.
-  if (wanted && speaks_mouse() && add_mouse_reports()) start();
+  if (mouseflag && speaks_mouse() && add_mouse_reports()) start();
 }
 
 void mouse_close() {
@@ -65,7 +66,7 @@ void mouse_close() {
 }
 
 void mouse_wanted(bool on) {
-  wanted = on;
+  mouseflag = on ? TRUE : FALSE;
   if (!on)
     stop();
   else if (terminal_open && !reporting)
@@ -73,7 +74,7 @@ void mouse_wanted(bool on) {
 }
 
 void mouse_moves(int level) {
-  move_level = level;
+  mouse_move = level;
   if (reporting) send_motion_mode();
 }
 
