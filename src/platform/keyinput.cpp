@@ -3,6 +3,8 @@
 #include "platform/keyinput.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,6 +44,26 @@ unsigned char read_ahead[4096];
 int ahead_next = 0;
 int ahead_end = 0;
 
+// Waits for input with SIGWINCH held off until the wait has begun, so that a new size
+// that comes just before the wait still ends it; -1 with EINTR when one is waiting.
+int wait_for_input(int timeout_tenths) {
+  sigset_t winch, before;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &winch, &before);
+  int ready = -1;
+  errno = EINTR;
+  if (!resize_pending()) {
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    struct timespec limit {timeout_tenths / 10, (timeout_tenths % 10) * 100000000L};
+    ready = ppoll(&pfd, 1, timeout_tenths > 0 ? &limit : nullptr, &before);
+  }
+  int error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return ready;
+}
+
 int tty_read_byte(int timeout_tenths) {
   if (ahead_next < ahead_end) return read_ahead[ahead_next++];
   // Switch between waiting and timed reads only when the mode changes: one tcsetattr.
@@ -57,8 +79,7 @@ int tty_read_byte(int timeout_tenths) {
     // a hang-up ends the editor, while the handlers restart every other call (a file
     // being saved is not cut short).
     if (hangup_pending()) terminal_lost(nullptr);
-    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&pfd, 1, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+    int ready = wait_for_input(timeout_tenths);
     if (ready < 0 && errno == EINTR) {
       if (resize_pending()) return READ_INTERRUPTED;
       continue;

@@ -105,9 +105,10 @@ TEST(TerminalToday, SuspendKeepsAScreenSizeUnlessTheTerminalChanged) {
   // Too small to start in, but the editor is running: it waits for the terminal to grow.
   ASSERT_TRUE(s.resize(3, 80));
   s.type(CX + "d");
-  ASSERT_FALSE(s.exited()) << s.output();
-  EXPECT_EQ(s.row(0).substr(0, 20), "[Terminal too small]") << s.screen();
-  ASSERT_TRUE(s.resize(24, 80));
+  ASSERT_TRUE(s.wait_for_text("[Terminal too small]")) << s.output();
+  ASSERT_FALSE(s.exited());
+  s.resize(24, 80);
+  ASSERT_TRUE(s.wait_for_text("File: notes.txt")) << s.screen();
   EXPECT_TRUE(mode_line_at(s, 22, 80)) << s.screen();
 }
 

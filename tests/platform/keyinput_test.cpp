@@ -6,11 +6,13 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/globals.h"
 #include "base/keycode.h"
 #include "platform/keyinput.h"
+#include "platform/resize.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -307,6 +309,26 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
     ASSERT_EQ(entries.back(), 'z') << ::testing::PrintToString(typed);
     for (int entry : entries) ASSERT_TRUE(entry >= 0 && entry <= 0xFFFF) << ::testing::PrintToString(typed);
   }
+}
+
+// A size change that comes just before the tty is waited on (after the last check for
+// one) still ends the wait at once, not with the next key or the time-out.
+TEST_F(KeyInput, ASizeChangeJustBeforeTheWaitEndsIt) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int saved_stdin = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  use_tty_byte_source();
+  note_resize();
+  int got = byte_source.read_byte(1);
+  void (*fit)() = std::exchange(on_resize, nullptr);
+  take_resize();  // only clears the flag
+  on_resize = fit;
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(got, READ_INTERRUPTED);
 }
 
 using KeyInputDeath = KeyInput;
