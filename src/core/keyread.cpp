@@ -108,11 +108,18 @@ int getcmd() {
   return c;
 }
 
-// Any other key than the abort key waits in the push-back for its turn.
+// Any other key than the abort key waits in the push-back for its turn. While a macro
+// records, that key stays out of the store until it is read again, and the abort key
+// ends the recording as abort-command would.
 bool abort_typed() {
-  if (kbdmode != KBD_STOP || cpending || !typahead()) return false;
+  if (kbdmode == KBD_PLAY || cpending || !typahead()) return false;
+  int* recorded = kbdptr;
   int c = get_key();
-  if (c == abortc) return true;
+  if (c == abortc) {
+    kbdmode = KBD_STOP;
+    return true;
+  }
+  if (kbdmode == KBD_RECORD) kbdend = kbdptr = recorded;
   cpending = TRUE;
   charpending = c;
   return false;
