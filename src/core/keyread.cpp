@@ -167,8 +167,14 @@ int getcmd() {
 }
 
 // Only the abort key is taken out of what was typed ahead; every other key stays queued
-// in order for its turn.
-bool abort_typed() { return take_typed_key(abortc); }
+// in order for its turn. While a macro records, the abort key ends the recording as
+// abort-command would, as its last value.
+bool abort_typed() {
+  if (!take_typed_key(abortc)) return false;
+  record(ectoc(abortc));  // as the key reader gave it
+  if (kbdmode == KBD_RECORD) kbdmode = KBD_STOP;
+  return true;
+}
 
 bool aborted_at(long& steps) {
   if (++steps % ABORT_STEPS != 0 || !abort_typed()) return false;

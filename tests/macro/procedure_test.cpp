@@ -240,6 +240,22 @@ TEST_F(Procedure, FailureShownUntilAKeyIsPressed) {
   EXPECT_EQ(ed.message(), "");
 }
 
+// While a keyboard macro is recorded too; the abort key ends the recording as well.
+TEST_F(Procedure, AbortKeyStopsALongLoopWhileAMacroIsRecorded) {
+  bind_procedure(CTLX_Q_CODE, text_buffer("[long]", {"set %i 0", "!while &les %i 200000", "  set %i &add %i 1", "!endwhile"}));
+  ed.type("\x18(" + CTLX_Q + "\x07");
+  EXPECT_NE(ed.sent_chars().find("[Macro aborted] in < [long]>"), std::string::npos);
+  EXPECT_EQ(kbdmode, KBD_STOP);
+  ASSERT_EQ(kbdend - kbdm, 3);
+  EXPECT_EQ(kbdm[2], '\x07');
+
+  // Another key typed meanwhile waits for the loop's end and is recorded once.
+  ed.type("\x07");  // past the failure message
+  ed.type("\x18(" + CTLX_Q + "z");
+  EXPECT_EQ(EditorHarness::buffer_text(), "z");
+  EXPECT_EQ(kbdend - kbdm, 3);
+}
+
 TEST_F(Procedure, EveryExhaustedAllocationIsReported) {
   const Lines lines = {"!while FALSE", "!endwhile", "store-procedure p", "insert-string x", "!endm", "p"};
   const std::vector<std::string> expected = {"%Out of Memory during macro execution", "%Out of memory during while scan",
