@@ -148,7 +148,7 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   }
   // The deleted text is kept whole, NUL bytes included: count says how long it is.
   std::size_t textlen = kind == UNDO_DSTR ? static_cast<std::size_t>(count) : 0;
-  auto* rp = static_cast<UndoRecord*>(heap_take(offsetof(UndoRecord, data) + textlen + 1));
+  auto* rp = static_cast<UndoRecord*>(undo_room(offsetof(UndoRecord, data) + textlen + 1));
   if (rp == nullptr) return;  // the change goes ahead without a record
   rp->kind = kind;
   rp->line = getlinenum(curbp, curwp->point_line);

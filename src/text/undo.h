@@ -4,9 +4,11 @@
 
 enum UndoKind { UNDO_CMND = 1, UNDO_DELC, UNDO_INSC, UNDO_DSTR, UNDO_ISTR, UNDO_REPC, UNDO_CPOS };
 
-struct UndoRecord {
+// Packed, as records lie back to back in their arenas: millions of them after a
+// replacement through a large file.
+struct __attribute__((packed)) UndoRecord {
   UndoRecord* next;  // next older record
-  int32_t kind;
+  uint8_t kind;
   int32_t line;    // 1-based line number of the point when written
   int32_t offset;  // point offset when written
   int32_t count;
