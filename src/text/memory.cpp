@@ -45,8 +45,8 @@ bool reclaim_one() {
     UndoRecord* oldest = bp->undo_list;
     for (; oldest->next != nullptr; oldest = oldest->next) newer = oldest;
     (newer != nullptr ? newer->next : bp->undo_list) = nullptr;
+    bp->undo_count -= records_in(oldest);
     release(oldest);
-    --bp->undo_count;
     return true;
   }
 }
