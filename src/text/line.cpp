@@ -2,6 +2,7 @@
 // window points, top lines and marks valid across a change lives here once.
 #include "text/line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -325,10 +326,10 @@ int linstr(const char* s, long len) {
       continue;
     }
     if (run_end == nullptr) run_end = end;
-    int n = static_cast<int>(run_end - s);
+    int n = static_cast<int>(std::min<long>(run_end - s, INT32_MAX / 2));  // a line's size is 32-bit
     status = linsert(n, static_cast<unsigned char>(*s));
     if (status == TRUE) std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
-    s = run_end;
+    s += n;
   }
   if (status != TRUE) mlwrite("%%Can not insert string");
   undoing = saved;

@@ -128,6 +128,14 @@ int format_record(char* out, std::size_t size, long number, const UndoRecord* rp
   return static_cast<int>(used);
 }
 
+// The insertion a replacement's record holds, as a record of its own.
+UndoRecord insertion_in(const UndoRecord* rp) {
+  UndoRecord insertion = *rp;
+  insertion.kind = UNDO_ISTR;
+  insertion.count = rp->inserted;
+  return insertion;
+}
+
 // An insertion where the newest record's deletion happened joins that record: a
 // replacement through a file leaves a million of them.
 bool takes_insertion(const UndoRecord* newest) {
@@ -220,9 +228,7 @@ namespace {
 // The insertion half of a replacement's record, which stays on the list as the deletion.
 // The replay works on a copy: an allocation in it may give the record back to the heap.
 int undo_insertion_of(UndoRecord* rp) {
-  UndoRecord insertion = *rp;
-  insertion.kind = UNDO_ISTR;
-  insertion.count = rp->inserted;
+  UndoRecord insertion = insertion_in(rp);
   rp->inserted = 0;
   --curbp->undo_count;
   undoing = TRUE;
@@ -279,9 +285,7 @@ int undolist() {
   for (const UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next, --number) {
     char line[128];
     if (records_in(rp) == 2) {
-      UndoRecord insertion = *rp;
-      insertion.kind = UNDO_ISTR;
-      insertion.count = rp->inserted;
+      UndoRecord insertion = insertion_in(rp);
       if (addline(ulistp, line, format_record(line, sizeof line, number--, &insertion)) != TRUE) return FALSE;
     }
     if (addline(ulistp, line, format_record(line, sizeof line, number, rp)) != TRUE) return FALSE;
