@@ -156,11 +156,12 @@ bool new_arena(Packs& pk) {
     pk.arenas = bigger;
     pk.arena_room = more;
   }
-  // Aligned to the size of a huge page, which the system may then use: a file read in
-  // takes a fraction of the page faults.
+  // Aligned to the size of a huge page, which the system may then use for lines: a file
+  // read in takes a fraction of the page faults. Undo records come a few at a time, and
+  // a huge page would make the first of them cost 2 MB.
   auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
-  madvise(base, ARENA, MADV_HUGEPAGE);
+  madvise(base, ARENA, pk.lines ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
   while (at < pk.narenas && pk.arenas[at].base < base) ++at;
