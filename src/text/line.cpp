@@ -2,6 +2,7 @@
 // window points, top lines and marks valid across a change lives here once.
 #include "text/line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,22 @@ Line* lalloc_checked(int64_t n) {
     return nullptr;
   }
   return lalloc(static_cast<int>(n));
+}
+
+// A line of n characters with room to grow. The room a released line read from a file
+// left is taken when one is large enough: a replacement through the whole file then
+// reuses what reading it took instead of keeping both.
+Line* grown_line(int64_t n) {
+  std::size_t size = 0;
+  if (n <= INT32_MAX - LINE_BLOCK)
+    if (auto* lp = static_cast<Line*>(room_spare(sizeof(Line) + static_cast<std::size_t>(n), &size))) {
+      lp->size = static_cast<int32_t>(size - sizeof(Line));
+      lp->used = static_cast<int32_t>(n);
+      return lp;
+    }
+  Line* lp = lalloc_checked(round_to_block(n));
+  if (lp != nullptr) lp->used = static_cast<int32_t>(n);
+  return lp;
 }
 
 // The three ways lines enter and leave a ring; each keeps bp's known line number true.
@@ -240,9 +257,8 @@ int linsert(int n, int c) {
 
   Line* target = lp;
   if (static_cast<int64_t>(lp->used) + n > lp->size) {
-    target = lalloc_checked(round_to_block(static_cast<int64_t>(lp->used) + n));
+    target = grown_line(static_cast<int64_t>(lp->used) + n);
     if (target == nullptr) return FALSE;
-    target->used = lp->used + n;
     std::memcpy(target->text(), lp->text(), static_cast<std::size_t>(o));
     std::memcpy(target->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
     replace_in_ring(curbp, lp, target);
@@ -301,13 +317,21 @@ int linstr(const char* s, long len) {
   int saved = undoing;
   undoing = TRUE;
   int status = TRUE;
-  for (const char* end = s + len; s < end; ++s) {
-    status = *s == CR ? lnewline() : linsert(1, static_cast<unsigned char>(*s));
-    if (status != TRUE) {
-      mlwrite("%%Can not insert string");
-      break;
+  // Each run between line breaks goes in with one insertion: a line grows once for it.
+  for (const char* end = s + len; s < end && status == TRUE;) {
+    const char* run_end = static_cast<const char*>(std::memchr(s, CR, static_cast<std::size_t>(end - s)));
+    if (run_end == s) {
+      status = lnewline();
+      ++s;
+      continue;
     }
+    if (run_end == nullptr) run_end = end;
+    int n = static_cast<int>(std::min<long>(run_end - s, INT32_MAX / 2));  // a line's size is 32-bit
+    status = linsert(n, static_cast<unsigned char>(*s));
+    if (status == TRUE) std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
+    s += n;
   }
+  if (status != TRUE) mlwrite("%%Can not insert string");
   undoing = saved;
   return status;
 }

@@ -41,11 +41,12 @@ bool reclaim_one() {
       bp->last_access = 0;  // passed over until it is made current again
       continue;
     }
-    UndoRecord** link = &bp->undo_list;
-    while ((*link)->next != nullptr) link = &(*link)->next;
-    std::free(*link);
-    *link = nullptr;
-    --bp->undo_count;
+    UndoRecord* newer = nullptr;
+    UndoRecord* oldest = bp->undo_list;
+    for (; oldest->next != nullptr; oldest = oldest->next) newer = oldest;
+    (newer != nullptr ? newer->next : bp->undo_list) = nullptr;
+    bp->undo_count -= records_in(oldest);
+    release(oldest);
     return true;
   }
 }
@@ -59,10 +60,12 @@ void* request_with_reclaim(void* block, std::size_t size) {
 
 }  // namespace
 
-// Packed blocks: lines read from files are carved one after another out of large arenas,
-// without a heap header each. An arena counts its live blocks and goes back to the heap
-// when the last one is released; a block cannot be reused on its own, so what an edit
-// frees stays taken until its arena empties (at most what the reading took). Under the
+// Packed blocks: lines read from files and undo records are carved one after another out
+// of large arenas, without a heap header each; lines and records have arenas of their
+// own. An arena counts its live blocks and goes back to the heap when the last one is
+// released. A released line keeps its extent in its head, so that a line that must grow
+// can take its room (room_spare) instead of a fresh heap block: a replacement through the
+// whole file would otherwise keep both the read lines and their grown copies. Under the
 // address sanitizer every block is a heap block of its own, so that it stays checked.
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILL_PLAIN_BLOCKS 1
@@ -77,27 +80,64 @@ namespace {
 
 constexpr std::size_t ARENA = std::size_t{2} << 20;
 constexpr std::size_t PACK_MAX = 4096;  // larger blocks are heap blocks of their own
-constexpr std::size_t PACK_ALIGN = alignof(Line);  // lines are the only packed blocks
+// Blocks lie back to back, so that an arena can be walked from one block to the next.
+static_assert(alignof(Line) == 1 && alignof(UndoRecord) == 1);
 
 struct Arena {
   char* base;
+  char* end;  // where its carving stopped
   long live;  // blocks handed out and not yet released
 };
 
-Arena* arenas = nullptr;  // sorted by base
-int narenas = 0;
-int arena_room = 0;
-int current = -1;  // the arena blocks are carved from
-char* carve = nullptr;
-char* carve_end = nullptr;
+struct Packs {
+  bool lines;  // its blocks are lines, whose released room is kept for reuse
+  Arena* arenas = nullptr;  // sorted by base
+  int narenas = 0;
+  int arena_room = 0;
+  int current = -1;  // the arena blocks are carved from
+  char* carve = nullptr;
+  char* carve_end = nullptr;
+};
+
+Packs line_packs{true};
+Packs undo_packs{false};
+
+// Released line blocks by their extent, linked through their heads, and which extents
+// have any.
+Line* spare[PACK_MAX + 1];
+constexpr std::size_t SPARE_WORDS = (PACK_MAX + 64) / 64;
+uint64_t spare_kept[SPARE_WORDS];
+
+std::size_t extent(const Line* lp) { return sizeof(Line) + static_cast<std::size_t>(lp->size); }
+
+void add_spare(Line* lp) {
+  std::size_t n = extent(lp);
+  Line*& head = spare[n];
+  spare_kept[n / 64] |= uint64_t{1} << (n % 64);
+  lp->prev = nullptr;
+  lp->next = head;
+  if (head != nullptr) head->prev = lp;
+  head = lp;
+}
+
+void remove_spare(Line* lp) {
+  if (lp->next != nullptr) lp->next->prev = lp->prev;
+  if (lp->prev != nullptr) {
+    lp->prev->next = lp->next;
+    return;
+  }
+  std::size_t n = extent(lp);
+  spare[n] = lp->next;
+  if (spare[n] == nullptr) spare_kept[n / 64] &= ~(uint64_t{1} << (n % 64));
+}
 
 // The arena holding p, or -1.
-int arena_of(const void* p) {
+int arena_of(const Packs& pk, const void* p) {
   auto at = reinterpret_cast<std::uintptr_t>(p);
-  int lo = 0, hi = narenas - 1;
+  int lo = 0, hi = pk.narenas - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    auto base = reinterpret_cast<std::uintptr_t>(arenas[mid].base);
+    auto base = reinterpret_cast<std::uintptr_t>(pk.arenas[mid].base);
     if (at < base)
       hi = mid - 1;
     else if (at >= base + ARENA)
@@ -108,40 +148,72 @@ int arena_of(const void* p) {
   return -1;
 }
 
-bool new_arena() {
-  if (narenas == arena_room) {
-    int more = arena_room == 0 ? 64 : arena_room * 2;
-    auto* bigger = static_cast<Arena*>(std::realloc(arenas, sizeof(Arena) * static_cast<std::size_t>(more)));
+bool new_arena(Packs& pk) {
+  if (pk.narenas == pk.arena_room) {
+    int more = pk.arena_room == 0 ? 64 : pk.arena_room * 2;
+    auto* bigger = static_cast<Arena*>(std::realloc(pk.arenas, sizeof(Arena) * static_cast<std::size_t>(more)));
     if (bigger == nullptr) return false;
-    arenas = bigger;
-    arena_room = more;
+    pk.arenas = bigger;
+    pk.arena_room = more;
   }
-  // Aligned to the size of a huge page, which the system may then use: a file read in
-  // takes a fraction of the page faults.
+  // Aligned to the size of a huge page, which the system may then use for lines: a file
+  // read in takes a fraction of the page faults. Undo records come a few at a time, and
+  // a huge page would make the first of them cost 2 MB.
   auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
-  madvise(base, ARENA, MADV_HUGEPAGE);
+  madvise(base, ARENA, pk.lines ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
-  while (at < narenas && arenas[at].base < base) ++at;
-  std::memmove(arenas + at + 1, arenas + at, sizeof(Arena) * static_cast<std::size_t>(narenas - at));
-  arenas[at] = Arena{base, 0};
-  ++narenas;
-  current = at;
-  carve = base;
-  carve_end = base + ARENA;
+  while (at < pk.narenas && pk.arenas[at].base < base) ++at;
+  std::memmove(pk.arenas + at + 1, pk.arenas + at, sizeof(Arena) * static_cast<std::size_t>(pk.narenas - at));
+  pk.arenas[at] = Arena{base, base, 0};
+  ++pk.narenas;
+  pk.current = at;
+  pk.carve = base;
+  pk.carve_end = base + ARENA;
   return true;
 }
 
-void release_packed(int i) {
-  if (--arenas[i].live > 0) return;
-  if (i == current) {  // empty again: carve it from the start
-    carve = arenas[i].base;
+// Undo records do not reclaim: they must not feed on the memory they are given back to
+// make.
+void* carve_packed(Packs& pk, std::size_t size, bool reclaim) {
+  for (;;) {
+    if (!injected_failure() && (static_cast<std::size_t>(pk.carve_end - pk.carve) >= size || new_arena(pk))) {
+      void* block = pk.carve;
+      pk.carve += size;
+      ++pk.arenas[pk.current].live;
+      return block;
+    }
+    if (!reclaim || !reclaim_one()) return nullptr;
+  }
+}
+
+// An empty arena of lines: its blocks, all released, are no longer spare room.
+void forget_spares(const Packs& pk, int i) {
+  char* end = i == pk.current ? pk.carve : pk.arenas[i].end;
+  for (char* at = pk.arenas[i].base; at < end; at += extent(reinterpret_cast<Line*>(at)))
+    remove_spare(reinterpret_cast<Line*>(at));
+}
+
+void release_packed(Packs& pk, int i, void* block) {
+  if (pk.lines) add_spare(static_cast<Line*>(block));
+  if (--pk.arenas[i].live > 0) return;
+  if (pk.lines) forget_spares(pk, i);
+  if (i == pk.current) {  // empty again: carve it from the start
+    pk.carve = pk.arenas[i].base;
     return;
   }
-  std::free(arenas[i].base);
-  std::memmove(arenas + i, arenas + i + 1, sizeof(Arena) * static_cast<std::size_t>(narenas - i - 1));
-  --narenas;
-  if (current > i) --current;
+  std::free(pk.arenas[i].base);
+  std::memmove(pk.arenas + i, pk.arenas + i + 1, sizeof(Arena) * static_cast<std::size_t>(pk.narenas - i - 1));
+  --pk.narenas;
+  if (pk.current > i) --pk.current;
+}
+
+bool release_if_packed(Packs& pk, void* block) {
+  int i = pk.narenas > 0 ? arena_of(pk, block) : -1;
+  if (i < 0) return false;
+  release_packed(pk, i, block);
+  return true;
 }
 
 }  // namespace
@@ -153,30 +225,37 @@ void* room_packed(std::size_t size) {
 #ifdef QUILL_PLAIN_BLOCKS
   return room(size);
 #else
-  size = (size + PACK_ALIGN - 1) / PACK_ALIGN * PACK_ALIGN;
-  if (size > PACK_MAX) return room(size);
-  for (;;) {
-    if (!injected_failure() && (static_cast<std::size_t>(carve_end - carve) >= size || new_arena())) {
-      void* block = carve;
-      carve += size;
-      ++arenas[current].live;
-      return block;
-    }
-    if (!reclaim_one()) return nullptr;
+  return size > PACK_MAX ? room(size) : carve_packed(line_packs, size, true);
+#endif
+}
+
+void* room_spare(std::size_t least, std::size_t* size) {
+#ifndef QUILL_PLAIN_BLOCKS
+  for (std::size_t word = least / 64; least <= PACK_MAX && word < SPARE_WORDS; ++word) {
+    uint64_t bits = spare_kept[word];
+    if (word == least / 64) bits &= ~uint64_t{0} << (least % 64);
+    if (bits == 0) continue;
+    std::size_t n = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    Line* lp = spare[n];
+    remove_spare(lp);
+    ++line_packs.arenas[arena_of(line_packs, lp)].live;
+    *size = n;
+    return lp;
   }
 #endif
+  (void)least, (void)size;
+  return nullptr;
 }
 
 void* reroom(void* block, std::size_t size) {
 #ifndef QUILL_PLAIN_BLOCKS
-  int i = block != nullptr ? arena_of(block) : -1;
+  int i = block != nullptr && line_packs.narenas > 0 ? arena_of(line_packs, block) : -1;
   if (i >= 0) {
-    // A packed block's own size is not kept: copy what the arena holds from it on.
     void* moved = request_with_reclaim(nullptr, size);
     if (moved == nullptr) return nullptr;
-    std::size_t avail = static_cast<std::size_t>(arenas[i].base + ARENA - static_cast<char*>(block));
-    std::memcpy(moved, block, size < avail ? size : avail);
-    release_packed(i);
+    std::size_t had = extent(static_cast<Line*>(block));
+    std::memcpy(moved, block, size < had ? size : had);
+    release_packed(line_packs, i, block);
     return moved;
   }
 #endif
@@ -185,15 +264,17 @@ void* reroom(void* block, std::size_t size) {
 
 void release(void* block) {
 #ifndef QUILL_PLAIN_BLOCKS
-  if (narenas > 0) {
-    int i = arena_of(block);
-    if (i >= 0) {
-      release_packed(i);
-      return;
-    }
-  }
+  if (release_if_packed(line_packs, block) || release_if_packed(undo_packs, block)) return;
 #endif
   std::free(block);
+}
+
+void* undo_room(std::size_t size) {
+#ifdef QUILL_PLAIN_BLOCKS
+  return heap_take(size);
+#else
+  return size > PACK_MAX ? heap_take(size) : carve_packed(undo_packs, size, false);
+#endif
 }
 
 void* heap_take(std::size_t size) { return heap_request(nullptr, size); }

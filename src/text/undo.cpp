@@ -126,6 +126,21 @@ int format_record(char* out, std::size_t size, long number, const UndoRecord* rp
   return static_cast<int>(used);
 }
 
+// The insertion a replacement's record holds, as a record of its own.
+UndoRecord insertion_in(const UndoRecord* rp) {
+  UndoRecord insertion = *rp;
+  insertion.kind = UNDO_ISTR;
+  insertion.count = rp->inserted;
+  return insertion;
+}
+
+// An insertion where the newest record's deletion happened joins that record: a
+// replacement through a file leaves a million of them.
+bool takes_insertion(const UndoRecord* newest) {
+  return newest != nullptr && newest->kind == UNDO_DSTR && newest->inserted == 0 &&
+         newest->offset == curwp->point_offset && newest->line == line_number(curbp, curwp->point_line);
+}
+
 // Writes (or merges into) a record; line_break tells an INSC of a line break from one of
 // characters.
 void record(int kind, long count, int c, const char* text, bool line_break) {
@@ -133,6 +148,11 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
   UndoRecord* newest = curbp->undo_list;
+  if (kind == UNDO_ISTR && takes_insertion(newest)) {
+    newest->inserted = static_cast<int32_t>(count);
+    ++curbp->undo_count;
+    return;
+  }
   if (newest != nullptr && newest->kind == kind) {
     if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
@@ -146,12 +166,13 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   }
   // The deleted text is kept whole, NUL bytes included: count says how long it is.
   std::size_t textlen = kind == UNDO_DSTR ? static_cast<std::size_t>(count) : 0;
-  auto* rp = static_cast<UndoRecord*>(heap_take(offsetof(UndoRecord, data) + textlen + 1));
+  auto* rp = static_cast<UndoRecord*>(undo_room(offsetof(UndoRecord, data) + textlen + 1));
   if (rp == nullptr) return;  // the change goes ahead without a record
   rp->kind = kind;
   rp->line = line_number(curbp, curwp->point_line);
   rp->offset = curwp->point_offset;
   rp->count = static_cast<int32_t>(count);
+  rp->inserted = 0;
   if (kind == UNDO_DSTR) {
     if (textlen > 0) std::memcpy(rp->data, text, textlen);
     rp->data[textlen] = '\0';
@@ -200,10 +221,28 @@ void undo_dump() {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) undo_zot(bp);
 }
 
+namespace {
+
+// The insertion half of a replacement's record, which stays on the list as the deletion.
+// The replay works on a copy: an allocation in it may give the record back to the heap.
+int undo_insertion_of(UndoRecord* rp) {
+  UndoRecord insertion = insertion_in(rp);
+  rp->inserted = 0;
+  --curbp->undo_count;
+  undoing = TRUE;
+  go_to_record(&insertion);
+  int status = replay(&insertion);
+  undoing = FALSE;
+  return status;
+}
+
+}  // namespace
+
 int undo_op() {
   if (!undoflag) return FALSE;
   UndoRecord* rp = curbp->undo_list;
   if (rp == nullptr) return TRUE;
+  if (records_in(rp) == 2) return undo_insertion_of(rp);
   // Off the list before the replay: an allocation in it may give old records back to the
   // heap, and this one must not be among them.
   curbp->undo_list = rp->next;
@@ -243,6 +282,10 @@ int undolist() {
   long number = curbp->undo_count;
   for (const UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next, --number) {
     char line[128];
+    if (records_in(rp) == 2) {
+      UndoRecord insertion = insertion_in(rp);
+      if (addline(ulistp, line, format_record(line, sizeof line, number--, &insertion)) != TRUE) return FALSE;
+    }
     if (addline(ulistp, line, format_record(line, sizeof line, number, rp)) != TRUE) return FALSE;
   }
   return TRUE;

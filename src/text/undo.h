@@ -4,14 +4,23 @@
 
 enum UndoKind { UNDO_CMND = 1, UNDO_DELC, UNDO_INSC, UNDO_DSTR, UNDO_ISTR, UNDO_REPC, UNDO_CPOS };
 
-struct UndoRecord {
+// Packed, as records lie back to back in their arenas: millions of them after a
+// replacement through a large file.
+struct __attribute__((packed)) UndoRecord {
   UndoRecord* next;  // next older record
-  int32_t kind;
+  uint8_t kind;
   int32_t line;    // 1-based line number of the point when written
   int32_t offset;  // point offset when written
   int32_t count;
+  // For DSTR: characters inserted in the deleted text's place right after it (a
+  // replacement), kept here rather than in an ISTR record of their own. Such a record is
+  // two records to every user (list, count, undo), the insertion the newer.
+  int32_t inserted;
   char data[1];    // the character, or for DSTR the text with a terminating NUL
 };
+
+// The records rp stands for: 2 when it holds a replacement.
+inline int records_in(const UndoRecord* rp) { return rp->kind == UNDO_DSTR && rp->inserted > 0 ? 2 : 1; }
 
 // Writes (or merges into) a record at the current window's point. For DSTR `text`
 // holds `count` characters; for DELC, INSC and REPC `c` is the character; for ISTR

@@ -18,6 +18,7 @@
 #include "text/buffer.h"
 #include "text/memory.h"
 #include "text/undo.h"
+#include "text/text_fixture.h"
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST_F(ReadIn, Summaries) {
     EXPECT_STREQ(curbp->file_name, path.c_str());
     EXPECT_EQ(curbp->flags & (BUF_CHANGED | BUF_TRUNCATED), 0);
   }
+}
+
+// Lines read from a file are packed without room: a replacement through them grows each
+// into the room others left, and one undo gives back every byte.
+TEST_F(ReadIn, AReplaceThroughReadLinesUndoesByteForByte) {
+  std::string original, replaced;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = std::string(static_cast<std::size_t>(i * 7 % 90), static_cast<char>('a' + i % 3));
+    line += i % 5 == 0 ? std::string("beta\0\xFF beta", 11) : std::string("beta");
+    if (i % 4 == 0) line.clear();
+    original += line + "\n";
+    for (std::size_t at = 0; (at = line.find("beta", at)) != std::string::npos; at += 8) line.replace(at, 4, "epsilons");
+    replaced += line + (i + 1 < 3000 ? "\n" : "");
+  }
+  std::string path = temp_file("many.txt", original);
+  ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
+  ed.type("\x1brbeta\x1b" "epsilons\x1b");
+  EXPECT_EQ(EditorHarness::buffer_text(), replaced);
+  ed.type("\x1f");
+  EXPECT_EQ(EditorHarness::buffer_text() + "\n", original);
+  EXPECT_TRUE(text_test::ring_sound());
 }
 
 TEST_F(ReadIn, ReplacesTheTextAndStartsTheWindowsAtTheTop) {

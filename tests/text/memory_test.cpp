@@ -112,4 +112,27 @@ TEST_F(Reclaim, FailingPrimitivesLeaveTheTextAlone) {
   EXPECT_TRUE(text_test::ring_sound());
 }
 
+// The room of a released line read from a file serves a line that grows, until the last
+// line of its arena goes and the arena with it.
+TEST(PackedRoom, AReleasedLineIsReusedUntilItsArenaEmpties) {
+  Line* keep = lalloc_bulk(10);
+  Line* gone = lalloc_bulk(3000);
+  ASSERT_TRUE(keep != nullptr && gone != nullptr);
+  release(gone);
+  std::size_t size = 0;
+  void* reused = room_spare(sizeof(Line) + 2990, &size);
+  if (reused == nullptr) GTEST_SKIP() << "every block is a heap block of its own in this build";
+  EXPECT_EQ(reused, gone);
+  EXPECT_EQ(size, sizeof(Line) + 3000);
+  EXPECT_EQ(room_spare(sizeof(Line) + 2990, &size), nullptr);  // taken
+  static_cast<Line*>(reused)->size = 3000;
+  release(reused);
+  release(keep);
+  EXPECT_EQ(room_spare(sizeof(Line) + 2990, &size), nullptr);  // its arena is empty
+  Line* fresh = lalloc_bulk(3000);  // carved from the emptied arena again
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(static_cast<void*>(fresh), static_cast<void*>(keep));
+  release(fresh);
+}
+
 }  // namespace

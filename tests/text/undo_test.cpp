@@ -243,6 +243,33 @@ TEST_F(UndoKeys, ListUndosLayout) {
   EXPECT_NE(ed.rows_text().find("Line/Pos  REP   Type  Data"), std::string::npos) << ed.rows_text();
 }
 
+// A replacement's deletion and insertion share one record, which is two to every user.
+TEST_F(UndoKeys, AnInsertionWhereTheDeletionWasIsListedCountedAndUndoneApart) {
+  EditorHarness::set_text("x |beta y");
+  undo_dump();
+  ldelete(4, FALSE);
+  linstr("epsilons");
+  ASSERT_EQ(curbp->undo_count, 2);
+  ASSERT_EQ(undolist(), TRUE);
+  Line* lp = ulistp->first()->next->next;
+  EXPECT_EQ(text_test::text_of(lp), listed(2, 1, "2     ", "8  ", "ISTR  "));
+  EXPECT_EQ(text_test::text_of(lp->next), listed(1, 1, "2     ", "4  ", "DSTR  \"beta\""));
+  EXPECT_EQ(lp->next->next, ulistp->header);
+
+  ASSERT_EQ(undo_op(), TRUE);  // the insertion alone
+  EXPECT_EQ(EditorHarness::buffer_text(), "x  y");
+  EXPECT_EQ(curbp->undo_count, 1);
+  linstr("ab");  // a new insertion at the same place joins the record again
+  EXPECT_EQ(curbp->undo_count, 2);
+  curbp->last_access = ++access_time;
+  inject_alloc_failures(1);  // the reclaim gives both back with the record
+  void* block = room(8);
+  inject_alloc_failures(0);
+  release(block);
+  EXPECT_EQ(curbp->undo_count, 0);
+  EXPECT_EQ(curbp->undo_list, nullptr);
+}
+
 struct RestoreCase {
   const char* name;
   std::string start;  // "|" marks the point

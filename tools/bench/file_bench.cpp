@@ -296,10 +296,13 @@ Sample replace_and_save(const Program& p, const std::string& original, const std
   std::string keys = p.replace(REPLACED, REPLACEMENT) + p.save + (kak ? ":echo SAVED-MARK\r" : "");
   Sample out = after_opening(p, file, home, keys, kak ? "SAVED-MARK" : p.saved_text, p.quit);
   if (out.ms < 0) return out;
-  std::string expected = file_text(original);
-  const std::string from = REPLACED, to = REPLACEMENT;
-  for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size()))
-    expected.replace(at, from.size(), to);
+  // Built in one pass: replacing in place would move the rest of 100 MB a million times.
+  const std::string text = file_text(original), from = REPLACED, to = REPLACEMENT;
+  std::string expected;
+  std::size_t done = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; done = at + from.size(), at = text.find(from, done))
+    expected.append(text, done, at - done).append(to);
+  expected.append(text, done, std::string::npos);
   if (file_text(file) != expected) {
     std::printf("   %s: the saved file does not hold the replaced text\n", p.name);
     out.ms = -1;
