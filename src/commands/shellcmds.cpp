@@ -85,10 +85,15 @@ int drop_old_output() {
 }
 
 // Reads the output file into a buffer "command" in a new window, in VIEW mode; the
-// buffer's file name is the plain name, not where the file was.
+// buffer's file name is the plain name, not where the file was. The output is plain
+// text: the buffer does not take a global CRYPT mode, which would decipher it.
 int show_output(const std::string& path) {
   if (splitwind(FALSE, 1) != TRUE) return FALSE;
-  if (getfile(path.c_str(), FALSE) != TRUE) return FALSE;
+  int crypt = gmode & MODE_CRYPT;
+  gmode &= ~MODE_CRYPT;
+  int status = getfile(path.c_str(), FALSE);
+  gmode |= crypt;
+  if (status != TRUE) return FALSE;
   copy_field(curbp->file_name, output_name);
   curbp->modes |= MODE_VIEW;
   upmode();

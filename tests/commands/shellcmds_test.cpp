@@ -198,6 +198,17 @@ TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBufferShownOnAnotherScreen) {
   EXPECT_TRUE(invariants::windows_tile());
 }
 
+// The output of a command is plain text: a global CRYPT mode neither asks for a key nor
+// deciphers it.
+TEST_F(Shell, PipeCommandOutputIsNotDecipheredUnderAGlobalCryptMode) {
+  gmode |= MODE_CRYPT;
+  ed.type("\x18@echo Hello, world\r");
+  EXPECT_STREQ(curbp->name, "command") << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "Hello, world");
+  EXPECT_FALSE(curbp->modes & MODE_CRYPT);
+  EXPECT_TRUE(gmode & MODE_CRYPT);
+}
+
 TEST_F(Shell, AFailingPipeCommandReadsNothing) {
   answer("echo partial; exit 1\r");
   EXPECT_EQ(pipecmd(FALSE, 1), FALSE);
