@@ -396,4 +396,30 @@ TEST(ShellLostTerminal, ATerminalThatCannotBeTakenBackEndsTheEditorWithItsWorkSa
   EXPECT_EQ(slurp(cwd.path() + "/main.save"), "unsaved\n");
 }
 
+// The terminal hangs up while the child runs, so it cannot be taken back: the editor ends
+// with the files of the command still in its private directory, which must go too.
+TEST(ShellLostTerminal, ThePrivateDirectoryGoesWhenTheTerminalIsLostDuringTheChild) {
+  struct Case {
+    const char* name;
+    CommandFunction fn;
+    const char* command;
+  } cases[] = {{"pipe-command", pipecmd, "echo out\r"}, {"filter-buffer", filter, "sort\r"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDir cwd;
+    ScopedDir tmp_base;
+    ScopedEnv tmpdir{"TMPDIR", tmp_base.path()};
+    EXPECT_EXIT(
+        {
+          EditorHarness ed;
+          EditorHarness::set_text("b\na");
+          child_ops.tty_reclaim = cannot_reclaim;
+          answer(c.command);
+          c.fn(FALSE, 1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(entries(tmp_base.path()), "");
+  }
+}
+
 }  // namespace
