@@ -228,6 +228,17 @@ TEST_F(Shell, FilterBufferKeepsTheFileNameAndMarksTheBufferChanged) {
   EXPECT_EQ(left_in_tmp(), "");
 }
 
+TEST_F(Shell, FilterBufferIsUndoneByOneUndo) {
+  const std::string before("pear\r\n\napple \xFF\nfig\0x", 20);
+  EditorHarness::set_text(before);
+  ed.type("x\x18#sort\r");
+  ASSERT_EQ(EditorHarness::buffer_text().substr(0, 1), "\n") << ed.message();
+  ed.type("\x1f");  // undo
+  EXPECT_EQ(EditorHarness::buffer_text(), "x" + before);
+  ed.type("\x1f");
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
+}
+
 TEST_F(Shell, FilterOnANarrowedBufferKeepsTheHiddenLines) {
   EditorHarness::set_text("top\n|pear\napple\nbottom");
   curwp->mark_line[0] = curwp->point_line->next->next;
