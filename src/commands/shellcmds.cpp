@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "base/bounded.h"
 #include "base/globals.h"
@@ -85,10 +84,15 @@ int drop_old_output() {
 }
 
 // Reads the output file into a buffer "command" in a new window, in VIEW mode; the
-// buffer's file name is the plain name, not where the file was.
+// buffer's file name is the plain name, not where the file was. The output is plain
+// text: the buffer does not take a global CRYPT mode, which would decipher it.
 int show_output(const std::string& path) {
   if (splitwind(FALSE, 1) != TRUE) return FALSE;
-  if (getfile(path.c_str(), FALSE) != TRUE) return FALSE;
+  int crypt = gmode & MODE_CRYPT;
+  gmode &= ~MODE_CRYPT;
+  int status = getfile(path.c_str(), FALSE);
+  gmode |= crypt;
+  if (status != TRUE) return FALSE;
   copy_field(curbp->file_name, output_name);
   curbp->modes |= MODE_VIEW;
   upmode();
@@ -114,20 +118,20 @@ int write_input(const std::string& input) {
   return writeout(input.c_str(), "w");
 }
 
-// Reads the command's output in place of the buffer's text. No change is discarded, so
-// none is asked about: the text went to the command. The lines that narrowing hides were
-// not filtered: they are kept out of the clearing and stay hidden around it.
+// Reads the command's output in place of the buffer's text. The text is deleted and the
+// output inserted as edits, both recorded, so that one undo gives the text back. Only
+// the lines in view go: those that narrowing hides were not filtered.
 int read_output(const std::string& output) {
   PlainFiles plain;
-  int changed = curbp->flags & BUF_CHANGED;
-  curbp->flags &= ~BUF_CHANGED;
-  Line* top = std::exchange(curbp->narrow_top, nullptr);
-  Line* bottom = std::exchange(curbp->narrow_bottom, nullptr);
-  int narrowed = curbp->flags & BUF_NARROWED;
-  int status = readin(output.c_str(), FALSE);
-  curbp->narrow_top = top;
-  curbp->narrow_bottom = bottom;
-  curbp->flags |= narrowed | changed;
+  long chars = 0;
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) chars += lp->length() + 1L;
+  curwp->point_line = curbp->first();
+  curwp->point_offset = 0;
+  if (chars > 0 && ldelete(chars, FALSE) != TRUE) return FALSE;
+  int status = ifile(output.c_str());
+  curwp->top_line = curwp->point_line = curbp->first();
+  curwp->point_offset = 0;
+  curwp->update_flags |= WIN_HARD | WIN_MODE;
   return status;
 }
 

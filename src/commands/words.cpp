@@ -72,14 +72,15 @@ void unscroll_sideways() {
 
 // next-paragraph looks for the end from the first word character after the point, which
 // from the last word of a paragraph is in the next one. From just before the first word
-// of the point's line it finds the end of the paragraph the point is in.
-void before_first_word_of_line() {
+// of the point's line it finds the end of the paragraph the point is in. False when that
+// word starts the buffer, where the point stays on it.
+bool before_first_word_of_line() {
   Line* lp = curwp->point_line;
   int w = 0;
   while (w < lp->length() && !isinword(lp->at(w))) ++w;
-  if (w == lp->length()) return;  // a line without words: the next paragraph is filled
+  if (w == lp->length()) return true;  // a line without words: the next paragraph is filled
   point_to(lp, w);
-  back();
+  return back();
 }
 
 struct CaseChange {
@@ -248,11 +249,18 @@ int fillpara(int f, int n) {
   }
   Line* point_line = curwp->point_line;
   int point_offset = curwp->point_offset;
-  before_first_word_of_line();
+  bool before_word = before_first_word_of_line();
   gotoeop(FALSE, 1);
   Line* end = curwp->point_line->next;
   gotobop(FALSE, 1);
   Line* first = curwp->point_line;
+  // From the first word of the buffer, a word of one character is left at once and the
+  // end found is that of a later paragraph: when that paragraph does not begin on the
+  // point's line, no line between them has a word, and the first line is the paragraph.
+  if (!before_word && first != point_line) {
+    first = point_line;
+    end = point_line->next;
+  }
 
   // The paragraph's lines joined by single blanks, and the characters from the point to
   // the paragraph's last line end, which come back in the same number.

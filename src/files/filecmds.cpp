@@ -1,6 +1,8 @@
 // The file commands, and finding the buffer of a file.
 #include "files/filecmds.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -135,6 +137,13 @@ int fileapp(int f, int n) {
   if (restflag) return resterr();
   char fname[NFILEN];
   if (ask_file("Append file: ", fname) != TRUE) return FALSE;
+  // The cipher starts again at the appended text, so the file would not read back with
+  // the key; a new or empty file is still one keystream.
+  struct stat st;
+  if ((curbp->modes & MODE_CRYPT) && stat(fname, &st) == 0 && st.st_size > 0) {
+    mlwrite("[Cannot append to a file in CRYPT mode]");
+    return FALSE;
+  }
   // The buffer stays changed: its own file has not been written, and the exit question
   // must still ask about it.
   return writeout(fname, "a");

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/globals.h"
 #include "platform/hangup.h"
@@ -14,6 +17,33 @@
 namespace {
 
 void stop_self() { kill(getpid(), SIGTSTP); }
+
+// Removes the directory with everything in it.
+void remove_dir(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") unlink((path + "/" + name).c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+// The directories in use. A lost terminal ends the editor with exit() in the middle of
+// a command, where no destructor runs: they are removed on the way out.
+std::vector<std::string>& live_dirs();
+
+void remove_live_dirs() {
+  for (const std::string& path : live_dirs()) remove_dir(path);
+}
+
+std::vector<std::string>& live_dirs() {
+  static std::vector<std::string> dirs;
+  static bool registered = std::atexit(remove_live_dirs) == 0;  // runs before dirs goes
+  (void)registered;
+  return dirs;
+}
 
 }  // namespace
 
@@ -57,6 +87,7 @@ PrivateDir::PrivateDir() {
     std::string pattern = base + "/quill-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) {  // mode 0700
       path_ = pattern;
+      live_dirs().push_back(path_);
       return;
     }
   }
@@ -64,13 +95,7 @@ PrivateDir::PrivateDir() {
 
 PrivateDir::~PrivateDir() {
   if (path_.empty()) return;
-  // Whatever is in it goes, so that nothing is left behind on any path.
-  if (DIR* dir = opendir(path_.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink(file(name.c_str()).c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(path_.c_str());
+  std::vector<std::string>& dirs = live_dirs();
+  dirs.erase(std::find(dirs.begin(), dirs.end(), path_));
+  remove_dir(path_);
 }

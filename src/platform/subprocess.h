@@ -23,7 +23,7 @@ int callout(const char* command);
 std::string shell_quote(const std::string& text);
 
 // A directory of our own (mode 0700, in $TMPDIR or /tmp) for the files of one command,
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes, or when the program exits first.
 class PrivateDir {
  public:
   PrivateDir();

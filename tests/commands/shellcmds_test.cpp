@@ -198,6 +198,17 @@ TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBufferShownOnAnotherScreen) {
   EXPECT_TRUE(invariants::windows_tile());
 }
 
+// The output of a command is plain text: a global CRYPT mode neither asks for a key nor
+// deciphers it.
+TEST_F(Shell, PipeCommandOutputIsNotDecipheredUnderAGlobalCryptMode) {
+  gmode |= MODE_CRYPT;
+  ed.type("\x18@echo Hello, world\r");
+  EXPECT_STREQ(curbp->name, "command") << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "Hello, world");
+  EXPECT_FALSE(curbp->modes & MODE_CRYPT);
+  EXPECT_TRUE(gmode & MODE_CRYPT);
+}
+
 TEST_F(Shell, AFailingPipeCommandReadsNothing) {
   answer("echo partial; exit 1\r");
   EXPECT_EQ(pipecmd(FALSE, 1), FALSE);
@@ -215,6 +226,17 @@ TEST_F(Shell, FilterBufferKeepsTheFileNameAndMarksTheBufferChanged) {
   EXPECT_STREQ(curbp->file_name, "fruit.txt");
   EXPECT_TRUE(curbp->flags & BUF_CHANGED);
   EXPECT_EQ(left_in_tmp(), "");
+}
+
+TEST_F(Shell, FilterBufferIsUndoneByOneUndo) {
+  const std::string before("pear\r\n\napple \xFF\nfig\0x", 20);
+  EditorHarness::set_text(before);
+  ed.type("x\x18#sort\r");
+  ASSERT_EQ(EditorHarness::buffer_text().substr(0, 1), "\n") << ed.message();
+  ed.type("\x1f");  // undo
+  EXPECT_EQ(EditorHarness::buffer_text(), "x" + before);
+  ed.type("\x1f");
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
 }
 
 TEST_F(Shell, FilterOnANarrowedBufferKeepsTheHiddenLines) {
@@ -383,6 +405,32 @@ TEST(ShellLostTerminal, ATerminalThatCannotBeTakenBackEndsTheEditorWithItsWorkSa
       },
       ::testing::ExitedWithCode(1), "Saved buffer main in main.save");
   EXPECT_EQ(slurp(cwd.path() + "/main.save"), "unsaved\n");
+}
+
+// The terminal hangs up while the child runs, so it cannot be taken back: the editor ends
+// with the files of the command still in its private directory, which must go too.
+TEST(ShellLostTerminal, ThePrivateDirectoryGoesWhenTheTerminalIsLostDuringTheChild) {
+  struct Case {
+    const char* name;
+    CommandFunction fn;
+    const char* command;
+  } cases[] = {{"pipe-command", pipecmd, "echo out\r"}, {"filter-buffer", filter, "sort\r"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDir cwd;
+    ScopedDir tmp_base;
+    ScopedEnv tmpdir{"TMPDIR", tmp_base.path()};
+    EXPECT_EXIT(
+        {
+          EditorHarness ed;
+          EditorHarness::set_text("b\na");
+          child_ops.tty_reclaim = cannot_reclaim;
+          answer(c.command);
+          c.fn(FALSE, 1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(entries(tmp_base.path()), "");
+  }
 }
 
 }  // namespace

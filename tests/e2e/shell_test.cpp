@@ -61,6 +61,25 @@ TEST(Shell, SuspendComesBackToAWholeScreen) {
   EXPECT_EQ(s.row(0).substr(0, 10), "yoriginal ") << s.screen();
 }
 
+// Each whole redraw clears the terminal first: a terminal that kept its size is drawn
+// once after suspend-quill, not a second time for a size change that did not happen
+// (its size differs from the one its description gives).
+TEST(Shell, SuspendRedrawsAnUnchangedTerminalOnce) {
+  PtyOptions o = editing_notes();
+  o.rows = 30;
+  o.cols = 100;
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  std::size_t before = s.output().size();
+  ASSERT_TRUE(s.type("\x18" "d"));
+  ASSERT_TRUE(s.type("y"));
+  EXPECT_EQ(s.row(0).substr(0, 10), "yoriginal ") << s.screen();
+  std::string after = s.output().substr(before);
+  int clears = 0;
+  for (std::size_t at = after.find("\x1b[2J"); at != std::string::npos; at = after.find("\x1b[2J", at + 1)) ++clears;
+  EXPECT_EQ(clears, 1) << ::testing::PrintToString(after);
+}
+
 TEST(LostTerminal, ClosingTheTerminalKeepsTheChangedBuffer) {
   PtySession s(editing_notes());
   ASSERT_TRUE(s.started()) << s.output();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,29 @@ TEST_F(Crypt, InsertingAFileDeciphersIt) {
   crypt_buffer("k3y");
   ASSERT_EQ(ifile(path.c_str()), TRUE);
   EXPECT_EQ(EditorHarness::buffer_text(), "Hello, world!\n\tline two\nend");
+}
+
+// The appended text would be enciphered from the start of the keystream and never read
+// back with the key: appending to a file with text in it is refused, and the file stays.
+// A new or empty file is one whole keystream and may be appended to.
+TEST_F(Crypt, AppendFileInCryptModeNeverWritesWhatCannotBeReadBack) {
+  std::string path = temp_file("crypt/a.txt", kEnciphered);
+  EditorHarness::set_text("more");
+  crypt_buffer("k3y");
+  answer(path + "\r");
+  EXPECT_EQ(fileapp(FALSE, 1), FALSE);
+  EXPECT_EQ(ed.message(), "[Cannot append to a file in CRYPT mode]");
+  EXPECT_EQ(slurp(path), kEnciphered);
+
+  std::string empty = temp_file("crypt/empty.txt", "");
+  std::string fresh = empty + ".new";
+  for (const std::string& target : {empty, fresh}) {
+    answer(target + "\r");
+    ASSERT_EQ(fileapp(FALSE, 1), TRUE) << target;
+    ASSERT_EQ(readin(target.c_str(), FALSE), TRUE);
+    EXPECT_EQ(EditorHarness::buffer_text(), "more");
+  }
+  std::remove(fresh.c_str());
 }
 
 TEST_F(Crypt, TheKeyPromptEchoesNothingAndItsEmptyAnswerCancels) {
