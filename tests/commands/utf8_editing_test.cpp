@@ -82,6 +82,8 @@ const KeyCase utf8_cases[] = {
     {"ReverseSearchNonAscii", E_ACUTE + "a " + E_ACUTE + "a|", "\x12" + E_ACUTE + ESC, E_ACUTE + "a |" + E_ACUTE + "a"},
     {"ReplaceNonAscii", "|" + E_ACUTE + "t" + E_ACUTE + " " + CAP_E_ACUTE, ESC + "r" + E_ACUTE + ESC + HAN + ESC,
      HAN + "t" + HAN + " " + HAN + "|"},
+    {"QueryReplaceUndoesByBytes", "ab |" + E_ACUTE + E_ACUTE + " " + E_ACUTE + E_ACUTE, ESC + "\x12" + E_ACUTE + E_ACUTE + ESC + HAN + ESC + "yu!",
+     "ab " + HAN + " " + HAN + "|"},
     {"ISearchGrowsByCharacters", "|a" + E_ACUTE + "b " + E_ACUTE + "\xC3\xBC", "\x18s" + E_ACUTE + "\xC3\xBC" + ESC,
      "a" + E_ACUTE + "b " + E_ACUTE + "\xC3\xBC|"},
     {"ISearchFoldsAWholeCharacter", "|a" + CAP_E_ACUTE, "\x18s" + E_ACUTE + ESC, "a" + CAP_E_ACUTE + "|"},
