@@ -394,9 +394,21 @@ bool same_character(const char* a, int alen, const char* b, int blen, bool exact
   return fold(da.code) == fold(db.code);
 }
 
-bool ascii_only(const char* text, int len) {
-  for (int i = 0; i < len; ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+// Whether the skip table finds every place of the literal: its shifts fold only ASCII
+// letters, so under UTF-8 a folded literal must hold no character with another case.
+bool skip_table_finds(const char* table_text, int len, bool exact, bool reversed) {
+  if (!utf8_text() || exact) return true;
+  char text[NPATTERN];  // in reading order
+  len = std::min(len, NPATTERN);
+  if (reversed)
+    std::reverse_copy(table_text, table_text + len, text);
+  else
+    std::memcpy(text, table_text, static_cast<std::size_t>(len));
+  for (int i = 0; i < len; i = next_char(text, len, i)) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+    Decoded d = utf8_decode(text + i, len - i);
+    if (d.code != NOT_VALID && (utf8_upper(d.code) != d.code || utf8_lower(d.code) != d.code)) return false;
+  }
   return true;
 }
 
@@ -408,9 +420,8 @@ class Matcher {
     out_ = &out;
     const PatternCell* rest = cells.data();
     const JumpTable* table = nullptr;
-    // Under UTF-8 the skip table finds ASCII literals only; any other literal is tried
-    // at each character.
-    if (rest->kind == PAT_JUMPTABLE && (!utf8_text() || ascii_only(rest->table->text, rest->table->last_index + 1))) {
+    // A literal the skip table cannot find is tried at each character.
+    if (rest->kind == PAT_JUMPTABLE && skip_table_finds(rest->table->text, rest->table->last_index + 1, rules_.exact, dir_ == DIR_REVERSE)) {
       table = rest->table.get();
       ++rest;
     }
@@ -420,7 +431,17 @@ class Matcher {
       pos = TextPos{pos.line->prev, pos.line->prev->used};  // the end of the last line
     }
     if (table != nullptr && table->last_index < 0) return FALSE;
+    EdgeBytes edges{};
+    bool filtered = table == nullptr && rest->kind == PAT_JUMPTABLE && literal_edges(*rest->table, edges);
     while (!at_end(pos)) {
+      if (filtered) {
+        int found = skip_to_edge(edges, pos);
+        if (found != TRUE) return found;
+        if (!on_boundary(pos)) {  // a mark's byte, inside the character it belongs to
+          if (!move_on(pos)) break;
+          continue;
+        }
+      }
       TextPos start = pos, after = pos;
       long len = 0;
       bool placed = true;
@@ -446,6 +467,63 @@ class Matcher {
   }
 
  private:
+  // ------------------------------------------------------------ folded UTF-8 literals
+
+  // The bytes a literal's first character in the scan direction may have at its edge
+  // there (its first byte forward, its last byte in reverse) in any of its cases.
+  using EdgeBytes = std::array<bool, 256>;
+
+  bool literal_edges(const JumpTable& t, EdgeBytes& edges) const {
+    int len = std::min(t.last_index + 1, NPATTERN);
+    char text[NPATTERN];  // in reading order
+    if (dir_ == DIR_REVERSE)
+      std::reverse_copy(t.text, t.text + len, text);
+    else
+      std::memcpy(text, t.text, static_cast<std::size_t>(len));
+    int from = dir_ == DIR_FORWARD ? 0 : prev_char(text, len, len);
+    int to = dir_ == DIR_FORWARD ? next_char(text, len, 0) : len;
+    if (text[from] == PAT_CR) return false;  // a line end: no byte to look for
+    Decoded d = utf8_decode(text + from, to - from);
+    if (d.code == NOT_VALID || (dir_ == DIR_REVERSE && d.len < to - from)) {
+      edges[static_cast<unsigned char>(text[dir_ == DIR_FORWARD ? from : to - 1])] = true;  // a stray byte or a mark
+      return true;
+    }
+    int ascii_other = d.code < 0x80 && is_letter(d.code) ? chcase(d.code) & 0xFF : d.code;
+    for (int code : {d.code, utf8_upper(d.code), utf8_lower(d.code), ascii_other}) {
+      char bytes[MAX_SEQUENCE];
+      int n = utf8_encode(code, bytes);
+      edges[static_cast<unsigned char>(bytes[dir_ == DIR_FORWARD ? 0 : n - 1])] = true;
+    }
+    return true;
+  }
+
+  // Moves pos on to the next place, in the scan direction, where such a byte stands at
+  // the literal's edge: TRUE, FALSE at the end of the text, ABORT.
+  int skip_to_edge(const EdgeBytes& edges, TextPos& pos) {
+    for (;;) {
+      Line* lp = pos.line;
+      const unsigned char* text = reinterpret_cast<const unsigned char*>(lp->text());
+      if (dir_ == DIR_FORWARD) {
+        for (int o = pos.offset; o < lp->used; ++o)
+          if (edges[text[o]]) {
+            pos.offset = o;
+            return TRUE;
+          }
+        if (lp->next == rules_.header) return FALSE;
+        pos = TextPos{lp->next, 0};
+      } else {
+        for (int o = pos.offset; o > 0; --o)
+          if (edges[text[o - 1]]) {
+            pos.offset = o;
+            return TRUE;
+          }
+        if (lp->prev == rules_.header) return FALSE;
+        pos = TextPos{lp->prev, lp->prev->used};
+      }
+      if (poll(lp->used + 16)) return ABORT;
+    }
+  }
+
   bool at_end(const TextPos& pos) const {
     if (dir_ == DIR_FORWARD) return pos.line == rules_.header || (pos.line->next == rules_.header && pos.offset == pos.line->used);
     return pos.offset == 0 && pos.line->prev == rules_.header;
@@ -486,11 +564,14 @@ class Matcher {
     if (!utf8_text() || pos.line == rules_.header) return true;
     return char_start_at(pos.line->text(), pos.line->used, pos.offset) == pos.offset;
   }
-  // On from a failed candidate: a reverse candidate may end inside a character (an ASCII
-  // letter and its marks), and then its start comes next.
+  // On from a failed candidate, which may lie inside a character (a literal that starts
+  // with a stray byte, or ends before a mark): to the end of that character in the scan
+  // direction.
   bool move_on(TextPos& pos) const {
     if (!on_boundary(pos)) {
-      pos.offset = char_start_at(pos.line->text(), pos.line->used, pos.offset);
+      const char* text = pos.line->text();
+      int start = char_start_at(text, pos.line->used, pos.offset);
+      pos.offset = dir_ == DIR_FORWARD ? next_char(text, pos.line->used, start) : start;
       return true;
     }
     StreamChar ch;
@@ -593,7 +674,7 @@ class Matcher {
           len += static_cast<long>(cp->text.size());
           if (poll(static_cast<long>(cp->text.size()))) return false;
           break;
-        case PAT_JUMPTABLE:  // a literal the skip table does not find (UTF-8 beyond ASCII)
+        case PAT_JUMPTABLE:  // a literal the skip table does not find (UTF-8 letters folded)
           if (!literal_at(pos, cp->table->text, cp->table->last_index + 1)) return false;
           len += cp->table->last_index + 1;
           if (poll(cp->table->last_index + 1)) return false;
