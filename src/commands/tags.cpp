@@ -15,13 +15,13 @@
 #include "base/globals.h"
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "text/charset.h"
 #include "commands/tagline.h"
 #include "core/editor.h"
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/memory.h"
 
 namespace {
