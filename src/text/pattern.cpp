@@ -396,14 +396,21 @@ bool same_character(const char* a, int alen, const char* b, int blen, bool exact
 
 // Whether the skip table finds every place of the literal: its shifts fold only ASCII
 // letters, so under UTF-8 a folded literal must hold no character with another case.
-bool skip_table_finds(const char* table_text, int len, bool exact, bool reversed) {
-  if (!utf8_text() || exact) return true;
-  char text[NPATTERN];  // in reading order
+// A literal's text as a cell holds it (its bytes reversed for a reverse scan) copied to
+// `out` in reading order, whose characters can then be decoded; returns its length.
+int reading_order(const char* t, int len, bool reversed, char (&out)[NPATTERN]) {
   len = std::min(len, NPATTERN);
   if (reversed)
-    std::reverse_copy(table_text, table_text + len, text);
+    std::reverse_copy(t, t + len, out);
   else
-    std::memcpy(text, table_text, static_cast<std::size_t>(len));
+    std::memcpy(out, t, static_cast<std::size_t>(len));
+  return len;
+}
+
+bool skip_table_finds(const char* table_text, int len, bool exact, bool reversed) {
+  if (!utf8_text() || exact) return true;
+  char text[NPATTERN];
+  len = reading_order(table_text, len, reversed, text);
   for (int i = 0; i < len; i = next_char(text, len, i)) {
     if (static_cast<unsigned char>(text[i]) < 0x80) continue;
     Decoded d = utf8_decode(text + i, len - i);
@@ -474,12 +481,8 @@ class Matcher {
   using EdgeBytes = std::array<bool, 256>;
 
   bool literal_edges(const JumpTable& t, EdgeBytes& edges) const {
-    int len = std::min(t.last_index + 1, NPATTERN);
-    char text[NPATTERN];  // in reading order
-    if (dir_ == DIR_REVERSE)
-      std::reverse_copy(t.text, t.text + len, text);
-    else
-      std::memcpy(text, t.text, static_cast<std::size_t>(len));
+    char text[NPATTERN];
+    int len = reading_order(t.text, t.last_index + 1, dir_ == DIR_REVERSE, text);
     int from = dir_ == DIR_FORWARD ? 0 : prev_char(text, len, len);
     int to = dir_ == DIR_FORWARD ? next_char(text, len, 0) : len;
     if (text[from] == PAT_CR) return false;  // a line end: no byte to look for
@@ -618,9 +621,8 @@ class Matcher {
       }
       return true;
     }
-    char text[NPATTERN];  // the literal in reading order, whose characters it walks back
-    len = std::min(len, NPATTERN);
-    std::reverse_copy(t, t + len, text);
+    char text[NPATTERN];  // whose characters it walks back
+    len = reading_order(t, len, true, text);
     for (int j = len; j > 0;) {
       int k = prev_char(text, len, j);
       if (!step(pos, ch) || !eq(ch, text + k, j - k)) return false;
