@@ -140,8 +140,8 @@ TEST(Utf8Keys, UndoTakesBackARepeatedCharacter) {
   EXPECT_EQ(EditorHarness::text_with_point(), "a|b");
 }
 
-// fill-paragraph measures by display width (é one column, 中 two); count-words counts
-// characters and the letters of every script.
+// fill-paragraph and wrap-word measure by display width (é one column, 中 two);
+// count-words counts characters and the letters of every script.
 TEST(Utf8Keys, FillAndCountByCharacters) {
   HarnessOptions options;
   options.utf8 = true;
@@ -154,6 +154,12 @@ TEST(Utf8Keys, FillAndCountByCharacters) {
   EditorHarness::set_text("|" + h2 + " " + h2 + " " + h2);
   ed.type(ESC + "q");
   EXPECT_EQ(EditorHarness::buffer_text(), h2 + " " + h2 + "\n" + h2);
+  fillcol = 5;  // wrap-word in WRAP mode, by the same widths
+  EditorHarness::set_text("|");
+  curbp->modes |= MODE_WRAP;
+  ed.type(E_ACUTE + E_ACUTE + " " + HAN + " " + E_ACUTE + " ");
+  EXPECT_EQ(EditorHarness::text_with_point(), E_ACUTE + E_ACUTE + " " + HAN + "\n" + E_ACUTE + " |");
+  curbp->modes &= ~MODE_WRAP;
   EditorHarness::set_text("|" + E_ACUTE + "t" + E_ACUTE + " \xCE\xB1\xCE\xB2 \xA9 " + HAN + MARK);
   ed.type("\x05" + ESC + " " + ESC + "<" + ESC + "\x03");
   EXPECT_EQ(ed.message(), "Words 3 Chars 10 Lines 1 Avg chars/word 3.33");
