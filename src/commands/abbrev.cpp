@@ -18,6 +18,7 @@
 #include "macro/convert.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/memory.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
@@ -115,6 +116,14 @@ void ab_save(int c) {
   }
   ab_word[ab_len++] = static_cast<char>(c);
   ab_word[ab_len] = '\0';
+}
+
+void ab_typed(int c, const char* bytes, int len) {
+  // A flagged key is no character, whatever its low byte; a stray byte is in no word.
+  int code = c;
+  if (c < 0x100 && utf8_text() && c >= 0x80) code = utf8_decode(bytes, len).code;
+  if (c >= 0x100 || code == NOT_VALID || !isinword(code)) return ab_expand();
+  for (int i = 0; i < len; ++i) ab_save(static_cast<unsigned char>(bytes[i]));
 }
 
 void ab_expand() {

@@ -8,6 +8,9 @@ inline constexpr int NABWORD = 127;  // longest typed word kept
 
 void ab_init();                 // empty list, settings off, empty typed word
 void ab_save(int c);            // a typed word character
+// A typed character (its bytes from the key reader): saved when it is a word character,
+// else the expansion trigger.
+void ab_typed(int c, const char* bytes, int len);
 void ab_expand();               // the expansion trigger of the command loop
 void ab_quick_expand();         // expands the typed word at once when $abquick is on and it is defined
 const char* ab_lookup(const char* name);  // the value, or null

@@ -22,6 +22,8 @@
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
+#include "text/pattern.h"
 
 namespace {
 
@@ -103,20 +105,19 @@ int scanmore(int dir) {
   return status;
 }
 
+MatchRules isearch_rules() { return MatchRules{curbp->header, (curbp->modes & MODE_EXACT) != 0, isinword, nullptr}; }
+
 // The whole pattern matches forward from the point, without moving it.
 bool matches_here() {
   TextPos pos{curwp->point_line, curwp->point_offset};
-  int c;
-  for (const char* p = pat; *p != '\0'; ++p)
-    if (!step_char(pos, DIR_FORWARD, curbp->header, c) || !eq(c, static_cast<unsigned char>(*p))) return false;
-  return true;
+  return stream_matches(pos, pat, static_cast<int>(std::strlen(pat)), isearch_rules());
 }
 
-int checknext(int c, int dir) {
+// The pattern's last character, text[0..len), was just typed.
+int checknext(const char* text, int len, int dir) {
   if (dir == DIR_FORWARD) {
     TextPos pos{curwp->point_line, curwp->point_offset};
-    int here;
-    if (step_char(pos, DIR_FORWARD, curbp->header, here) && eq(here, c)) {
+    if (stream_matches(pos, text, len, isearch_rules())) {
       curwp->point_line = pos.line;
       curwp->point_offset = pos.offset;
       curwp->update_flags |= WIN_MOVE;
@@ -212,8 +213,8 @@ class ISearch {
     }
     if (fn == backdel) {
       if (iskeycount < 2) return TRUE;
-      iskeycount -= 2;
-      if (iskeycount > 0 && iskeys[iskeycount - 1] == quotec) --iskeycount;
+      --iskeycount;  // the key that takes back
+      take_back_character();
       iskeys[iskeycount] = 0;
       back_to_origin();
       copy_field(pat, saved_);
@@ -225,6 +226,29 @@ class ISearch {
     reeat(k);
     setjtable();
     return TRUE;
+  }
+
+  // Drops the last recorded key, and under UTF-8 the keys of the rest of its character:
+  // the keys carry one byte each.
+  static void take_back_character() {
+    for (int taken = 1;; ++taken) {
+      int k = iskeys[--iskeycount];
+      if (iskeycount > 0 && iskeys[iskeycount - 1] == quotec) --iskeycount;
+      bool continuation = utf8_text() && (k & 0xC0) == 0x80 && k < 0x100;
+      if (!continuation || taken == MAX_SEQUENCE || iskeycount == 0) return;
+      int before = iskeys[iskeycount - 1];
+      if (before < 0x80 || before > 0xFF) return;  // nothing it continues
+    }
+  }
+
+  // Under UTF-8, whether the pattern ends in the first bytes of a character still to come.
+  bool character_pending() const {
+    if (!utf8_text()) return false;
+    int start = len_;
+    while (start > 0 && len_ - start < MAX_SEQUENCE && (pat[start - 1] & 0xC0) == 0x80) --start;
+    if (start == 0 || static_cast<unsigned char>(pat[start - 1]) < 0xC0) return false;
+    --start;
+    return len_ - start < utf8_sequence_length(static_cast<unsigned char>(pat[start]));
   }
 
   void use_previous_pattern() {
@@ -254,8 +278,10 @@ class ISearch {
     movecursor(term.last_row, col_);
     col_ += echochar(c);
     term.op_flush();
+    if (character_pending()) return TRUE;
     if (status_ == TRUE) {
-      status_ = checknext(c, dir_);
+      int start = prev_char(pat, len_, len_);
+      status_ = checknext(pat + start, len_ - start, dir_);
       if (status_ == ABORT) return abort_search();
     } else {
       term.op_beep();

@@ -84,9 +84,9 @@ int setccol(int pos) {
 
 int getlinenum(Buffer* bp, Line* sline) { return line_number(bp, sline); }
 
-int inword() {
-  Line* lp = curwp->point_line;
-  int o = curwp->point_offset;
+int inword() { return inword_at(curwp->point_line, curwp->point_offset); }
+
+int inword_at(const Line* lp, int o) {
   if (o >= lp->length()) return FALSE;
   if (utf8_text() && lp->at(o) >= 0x80) {
     Decoded d = utf8_decode(lp->text() + o, lp->length() - o);

@@ -30,4 +30,5 @@ int findcol(Line* lp, int pos);
 int setccol(int pos);
 int getlinenum(Buffer* bp, Line* sline);
 int inword();
+int inword_at(const Line* lp, int offset);  // the character at offset (whole under UTF-8)
 int isinword(int c);  // c a byte, or under UTF-8 the code point of a valid sequence

@@ -2,6 +2,7 @@
 // commands with undo of the last replacement.
 #include "commands/replace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,7 +23,7 @@ int rmagical = FALSE;
 namespace {
 
 std::string replundo;  // the text the last replacement removed (query mode)
-int insertedlen = 0;   // characters the last delins inserted
+int insertedlen = 0;   // bytes the last delins inserted
 
 bool in_magic() { return (curbp->modes & MODE_MAGIC) != 0; }
 
@@ -257,17 +258,35 @@ class Replacer {
     can_undo_ = true;
   }
 
+  // Back over n bytes of the text, a line end counting one: the unit of a match's and a
+  // replacement's length (under UTF-8 a character may take several).
+  static void back_over_bytes(long n) {
+    while (n > 0) {
+      Line* lp = curwp->point_line;
+      if (curwp->point_offset == 0) {
+        if (lp->prev == curbp->header) return;
+        curwp->point_line = lp->prev;
+        curwp->point_offset = lp->prev->length();
+        --n;
+      } else {
+        long step = std::min<long>(n, curwp->point_offset);
+        curwp->point_offset -= static_cast<int>(step);
+        n -= step;
+      }
+    }
+  }
+
   // Puts the old text back in place of the last replacement and makes it the match.
   int undo_last() {
     curwp->point_line = undo_line_;
     curwp->point_offset = undo_offset_;
-    backchar(FALSE, undo_inserted_);
+    back_over_bytes(undo_inserted_);
     Line* before = curwp->point_line == origin_line_ ? origin_line_->prev : nullptr;
     int status = delins(undo_inserted_, replundo, FALSE);
     if (before != nullptr) origin_line_ = before->next;
     if (status != TRUE) return status;
     --numsub_;
-    backchar(FALSE, undo_matchlen_);
+    back_over_bytes(undo_matchlen_);
     matchlen = undo_matchlen_;
     matchline = curwp->point_line;
     matchoff = curwp->point_offset;

@@ -21,6 +21,7 @@
 #include "files/filecmds.h"
 #include "keys/prompt.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/memory.h"
 
 namespace {
@@ -140,8 +141,13 @@ void word_at_point(char* dest) {
   if (inword()) {
     const Line* lp = curwp->point_line;
     int start = curwp->point_offset;
-    while (start > 0 && isinword(lp->at(start - 1))) --start;
-    for (int i = start; i < lp->length() && len < NTAGWORD && isinword(lp->at(i)); ++i) dest[len++] = lp->text()[i];
+    const char* text = lp->text();
+    for (int before; start > 0 && inword_at(lp, before = prev_char(text, lp->length(), start));) start = before;
+    for (int i = start, next; i < lp->length() && inword_at(lp, i); i = next) {
+      next = next_char(text, lp->length(), i);
+      if (len + next - i > NTAGWORD) break;  // whole characters only
+      for (; i < next; ++i) dest[len++] = text[i];
+    }
   }
   dest[len] = '\0';
 }

@@ -2,6 +2,7 @@
 #include "commands/words.h"
 
 #include <climits>
+#include <string>
 
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
@@ -9,6 +10,7 @@
 #include "base/globals.h"
 #include "display/message.h"
 #include "base/chartab.h"
+#include "text/charset.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
@@ -70,6 +72,20 @@ void unscroll_sideways() {
   curwp->update_flags |= WIN_MOVE | WIN_HARD | WIN_MODE;
 }
 
+// The letters and digits count-words counts: under UTF-8 those of every script.
+bool counted_letter_or_digit(const char* s, int len, int pos) {
+  int c = static_cast<unsigned char>(s[pos]);
+  if (!utf8_text() || c < 0x80) return is_letter(c) || (c >= '0' && c <= '9');
+  Decoded d = utf8_decode(s + pos, len - pos);
+  return d.code != NOT_VALID && utf8_letter_or_digit(d.code);
+}
+
+// The columns a word's character takes when a paragraph is filled: one a byte, under
+// UTF-8 its display width.
+int word_char_width(const char* s, int len, int pos) {
+  return utf8_text() ? char_shape(s, len, pos, false).width : 1;
+}
+
 // next-paragraph looks for the end from the first word character after the point, which
 // from the last word of a paragraph is in the next one. From just before the first word
 // of the point's line it finds the end of the paragraph the point is in. False when that
@@ -77,27 +93,29 @@ void unscroll_sideways() {
 bool before_first_word_of_line() {
   Line* lp = curwp->point_line;
   int w = 0;
-  while (w < lp->length() && !isinword(lp->at(w))) ++w;
+  while (w < lp->length() && !inword_at(lp, w)) w = next_char(lp->text(), lp->length(), w);
   if (w == lp->length()) return true;  // a line without words: the next paragraph is filled
   point_to(lp, w);
   return back();
 }
 
 struct CaseChange {
-  int (*wrong)(int);  // the letters to change
-  int (*convert)(int);
+  bool upper;
 };
-constexpr CaseChange TO_UPPER{is_lower, upperc};
-constexpr CaseChange TO_LOWER{is_upper, lowerc};
+constexpr CaseChange TO_UPPER{true};
+constexpr CaseChange TO_LOWER{false};
 
-// Changes the case of the character at the point, recorded so that undo restores it.
+// Changes the case of the character at the point (a whole one under UTF-8), recorded so
+// that undo restores it; the point stays at its start.
 void change_case_at_point(CaseChange change) {
   Line* lp = curwp->point_line;
-  int c = lp->at(curwp->point_offset);
-  if (!change.wrong(c)) return;
-  undo_insert(UNDO_REPC, 1, c);
-  lp->put(curwp->point_offset, change.convert(c));
-  lchange(WIN_HARD);
+  int offset = curwp->point_offset;
+  if (offset == lp->length()) return;
+  std::string was(lp->text() + offset, static_cast<std::size_t>(next_char(lp->text(), lp->length(), offset) - offset));
+  change_case_at(lp, offset, change.upper);
+  curwp->point_line = lp;
+  curwp->point_offset = offset;
+  if (was.compare(0, was.size(), lp->text() + offset, was.size()) != 0) lchange(WIN_HARD);
 }
 
 // n words from the point: the first character of each by `first`, the rest by `rest`.
@@ -185,7 +203,7 @@ int delfword(int f, int n) {
   }
   point_to(lp, offset);
   begin_kill();
-  return ldelete(size, TRUE);
+  return ldelete(char_bytes_forward(lp, offset, size), TRUE);
 }
 
 int delbword(int f, int n) {
@@ -197,9 +215,10 @@ int delbword(int f, int n) {
   bool at_start = false;  // the words reach back to the buffer's first character
   while (n-- > 0 && !at_start) at_start = !back_while(not_in_word, size) || !back_while(in_word, size);
   if (!at_start && !forward()) return FALSE;
+  long bytes = char_bytes_forward(curwp->point_line, curwp->point_offset, size);
   if (forwchar(FALSE, static_cast<int>(size)) != TRUE) return FALSE;
   begin_kill();
-  return ldelete(-size, TRUE);
+  return ldelete(-bytes, TRUE);
 }
 
 int wrapword(int f, int n) {
@@ -223,7 +242,9 @@ std::vector<std::size_t> reform(const std::string& text) {
   std::vector<std::size_t> breaks;
   int col = 0;
   std::size_t word = 0;  // where the word being measured starts
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const int size = static_cast<int>(text.size());
+  for (std::size_t i = 0, next = 0; i < text.size(); i = next) {
+    next = static_cast<std::size_t>(next_char(text.data(), size, static_cast<int>(i)));
     int c = static_cast<unsigned char>(text[i]);
     if (is_blank(c)) {
       col = c == ' ' ? col + 1 : char_width(c, col);
@@ -232,10 +253,11 @@ std::vector<std::size_t> reform(const std::string& text) {
         col = 0;
       }
       word = i + 1;
-    } else if (++col > fillcol && word != 0 && (breaks.empty() || breaks.back() != word - 1)) {
+    } else if ((col += word_char_width(text.data(), size, static_cast<int>(i))) > fillcol && word != 0 &&
+               (breaks.empty() || breaks.back() != word - 1)) {
       breaks.push_back(word - 1);
       col = 0;
-      i = word - 1;  // the word is measured again on its new line
+      next = word;  // the word is measured again on its new line
     }
   }
   return breaks;
@@ -271,7 +293,8 @@ int fillpara(int f, int n) {
     text.append(lp->text(), static_cast<std::size_t>(lp->length()));
     text.push_back(' ');
     if (lp == point_line) past_point = true;
-    if (past_point) to_end += lp->length() + 1 - (lp == point_line ? point_offset : 0);
+    int from = lp == point_line ? point_offset : 0;
+    if (past_point) to_end += char_count(lp->text() + from, lp->length() - from) + 1;
   }
   if (text.empty()) {  // nothing to fill: the point stays
     point_to(point_line, point_offset);
@@ -317,16 +340,19 @@ int wordcount(int f, int n) {
   long chars = 0;
   int line_ends = 0;
   bool after_word_char = false;
-  for (; chars < region.size && lp != curbp->header; ++chars) {
-    int c = CR;
+  for (long bytes = 0; bytes < region.size && lp != curbp->header; ++chars) {
+    bool word_char = false;
     if (offset == lp->length()) {
       lp = lp->next;
       offset = 0;
       ++line_ends;
+      ++bytes;
     } else {
-      c = lp->at(offset++);
+      int next = next_char(lp->text(), lp->length(), offset);
+      word_char = counted_letter_or_digit(lp->text(), lp->length(), offset);
+      bytes += next - offset;
+      offset = next;
     }
-    bool word_char = is_letter(c) || (c >= '0' && c <= '9');
     if (word_char && !after_word_char) ++words;
     after_word_char = word_char;
   }

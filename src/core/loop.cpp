@@ -180,11 +180,10 @@ void autosave() {
 }
 
 int self_insert(int c, int n) {
-  // A flagged key is no character, whatever its low byte.
-  if (c < 0x100 && isinword(c))
-    ab_save(c);
-  else
-    ab_expand();
+  char bytes[MAX_SEQUENCE];
+  // A count of none still takes the whole character.
+  int len = c >= 0x20 && c < 0x100 ? read_character(c, bytes) : 0;
+  ab_typed(c, bytes, len);
   if (c == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && n >= 0 && getccol(FALSE) > fillcol &&
       !(curbp->modes & MODE_VIEW))
     execkey(&wraphook, FALSE, 1);
@@ -195,8 +194,6 @@ int self_insert(int c, int n) {
     lastflag = 0;
     return FALSE;
   }
-  char bytes[MAX_SEQUENCE];
-  int len = read_character(c, bytes);  // a count of none still takes the whole character
   if (n <= 0) {
     lastflag = 0;
     return n < 0 ? FALSE : TRUE;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/line.h"
@@ -47,12 +48,16 @@ struct JumpTable {
 void make_delta(JumpTable& table, const char* text);
 
 using ClassBitmap = std::array<unsigned char, 32>;
+// Under UTF-8 the members of a class beyond ASCII, as ranges of code points.
+using CodeRanges = std::vector<std::pair<int, int>>;
 
 struct PatternCell {
   uint16_t kind = PAT_END;  // low byte the kind, high bits the closure
   int value = 0;            // the character of PAT_LITCHAR, a group number
-  std::string text;         // PAT_LITSTRING (reversed in backward cells)
+  std::string text;         // PAT_LITSTRING (its bytes reversed in backward cells); under
+                            // UTF-8 also the bytes of a PAT_LITCHAR
   std::shared_ptr<const ClassBitmap> set;
+  std::shared_ptr<const CodeRanges> wide;  // a class's members beyond ASCII (UTF-8)
   std::shared_ptr<const JumpTable> table;
 
   int base() const { return kind & 0xFF; }
@@ -90,7 +95,7 @@ struct MatchRules {
 struct MatchResult {
   TextPos start;  // leftmost end
   TextPos end;    // rightmost end
-  long length;    // characters, a line end counting as one
+  long length;    // bytes of the stream, a line end counting as one
   TextPos group_start[NGROUPS];
   long group_size[NGROUPS];
 };
@@ -105,8 +110,13 @@ inline constexpr int DIR_REVERSE = 1;
 int scan_pattern(const PatternCells& cells, int direction, TextPos from, const MatchRules& rules,
                  MatchResult& out);
 
-// Steps over one character of the stream in the direction; false at an end of the text.
+// Steps over one character of the stream in the direction (under UTF-8 a whole one, and
+// c its code point); false at an end of the text.
 bool step_char(TextPos& pos, int direction, Line* header, int& c);
 
-// The text of `size` characters from `start`, line ends as CR.
+// The text of `size` bytes of the stream from `start`, line ends as CR.
 std::string stream_text(TextPos start, long size, Line* header);
+
+// Whether the stream at pos reads text[0..len) under the case rule of `rules`, character
+// by character; pos is then after it.
+bool stream_matches(TextPos& pos, const char* text, int len, const MatchRules& rules);

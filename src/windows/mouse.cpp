@@ -10,6 +10,7 @@
 #include "core/editor.h"
 #include "display/message.h"
 #include "platform/terminal.h"
+#include "text/charset.h"
 #include "text/killring.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
@@ -168,14 +169,10 @@ Line* mouseline(const Window* wp, int row) {
   return lp;
 }
 
+// The character under the column: a click never lands inside one, and a wide one is
+// under both its columns.
 int mouseoffset(const Window* wp, const Line* lp, int col) {
-  int target = col + wp->first_col;
-  int column = 0;
-  for (int i = 0; i < lp->length(); ++i) {
-    column = char_width(lp->at(i), column);
-    if (column > target) return i;
-  }
-  return lp->length();
+  return offset_of_column(lp->text(), lp->length(), col + wp->first_col, tabsize, disphigh);
 }
 
 bool ismodeline(const Window* wp, int row) { return modeflag && row == wp->top_row + wp->text_rows; }

@@ -66,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // In VIEW mode the typed word is kept: once the buffer can change, the next word end
 // expands it.
+// Under UTF-8 a typed word's letters beyond ASCII are whole characters of the word; a
+// character that is no letter ends it.
+TEST(Abbreviations, NonAsciiWordsExpandUnderUtf8) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  curbp->modes = MODE_ABBREV;
+  ASSERT_EQ(ab_insert("caf\xC3\xA9", "coffee house"), TRUE);
+  ASSERT_EQ(ab_insert("\xCE\xB1\xCE\xB2", "alpha beta"), TRUE);
+  ed.type("caf\xC3\xA9 \xCE\xB1\xCE\xB2.");
+  EXPECT_EQ(EditorHarness::text_with_point(), "coffee house alpha beta.|");
+  EditorHarness::set_text("|");
+  ed.type("caf\xC3\xA9\xE2\x80\x94");  // an em dash is no letter: it ends the word
+  EXPECT_EQ(EditorHarness::text_with_point(), "coffee house\xE2\x80\x94|");
+}
+
 TEST(Abbreviations, TheTypedWordRemainsInViewMode) {
   EditorHarness ed;
   EditorHarness::set_text("teh|");

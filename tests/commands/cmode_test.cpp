@@ -114,6 +114,28 @@ bool cursor_visited(int row, int col) {
   return false;
 }
 
+// Under UTF-8 the fence scans step over whole characters, never stopping inside one, and
+// the fence display rests the cursor by display columns.
+TEST(GotoMatchingFence, StepsOverWholeCharactersUnderUtf8) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  const std::string inside = "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" "e\xCC\x81";  // é 中 😀 e+mark
+  EditorHarness::set_text("|(" + inside + ")");
+  ed.type(GOTO_FENCE);
+  EXPECT_EQ(EditorHarness::text_with_point(), "(" + inside + "|)");
+  ed.type(GOTO_FENCE);
+  EXPECT_EQ(EditorHarness::text_with_point(), "|(" + inside + ")");
+  EditorHarness::set_text("x\n  (" + inside + "|");
+  curbp->modes |= MODE_CMODE;
+  record_moves();
+  ed.type(")");
+  EXPECT_TRUE(cursor_visited(1, 2));
+  EXPECT_EQ(EditorHarness::text_with_point(), "x\n  (" + inside + ")|");
+  EXPECT_EQ(ed.cursor_col(), 2 + 1 + 1 + 2 + 2 + 1 + 1);
+  term.op_move = terminal_move;
+}
+
 TEST(FenceDisplay, RestsTheCursorOnTheVisibleOpeningFence) {
   EditorHarness ed;
   EditorHarness::set_text("x\n  (ab|");

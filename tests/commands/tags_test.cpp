@@ -229,6 +229,22 @@ TEST_F(Tags, HandWrittenEntriesAndTheirFailures) {
   }
 }
 
+// Under UTF-8 the word at the point is taken by whole characters, letters of any script.
+TEST_F(Tags, ATagOfNonAsciiLettersUnderUtf8) {
+  const std::string CAFE = "caf\xC3\xA9";
+  home.dir.file("utf/tags", CAFE + "\tone.c /^int " + CAFE + ";$/\n");
+  home.dir.file("utf/one.c", "int " + CAFE + ";\nx = " + CAFE + " + 1;\n");
+  HarnessOptions options;
+  options.args = {"utf/one.c"};
+  options.utf8 = true;
+  ed = std::make_unique<EditorHarness>(options);
+  for (int offset : {4, 6, 7}) {  // its start, its middle, on the é
+    point_at(2, offset);
+    ed->type(TAG_WORD);
+    EXPECT_EQ(where(), "utf/one.c:1:4") << offset << ": " << ed->message();
+  }
+}
+
 TEST_F(Tags, EachDirectoryIsIndexedOnce) {
   ctags("");
   start({"hand/one.c", "proj/main.c"});

@@ -62,6 +62,33 @@ const KeyCase utf8_cases[] = {
     {"LowerRegion", "|CAF" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91 \xD0\x94 \xC4\xB0 \x80\xC3",
      ESC + " \x05\x18\x0c",
      "caf" + E_ACUTE + " \xC3\xBC \xCE\xB1 \xD0\xB4 \xC4\xB0 \x80\xC3|"},
+    // the word commands: letters of every script, case by whole characters
+    {"ForwardWord", "|" + E_ACUTE + "t" + E_ACUTE + " \xC3\xBC" "ber", ESC + "f", E_ACUTE + "t" + E_ACUTE + " |\xC3\xBC" "ber"},
+    {"BackwardWord", "x \xCE\xB1\xCE\xB2|", ESC + "b", "x |\xCE\xB1\xCE\xB2"},
+    {"AStrayByteIsInNoWord", "|ab\xA9" "cd", ESC + "f", "ab\xA9|cd"},
+    {"UpperWords", "|" + E_ACUTE + "t" + E_ACUTE + " \xC3\xBC \xCE\xB1\xCE\xB2 \xD0\xB4\xD0\xBE\xD0\xBC stra\xC3\x9F" "e \xC4\xB1",
+     "\x15" "6" + ESC + "u",
+     CAP_E_ACUTE + "T" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91\xCE\x92 \xD0\x94\xD0\x9E\xD0\x9C STRA\xC3\x9F" "E \xC4\xB1|"},
+    {"LowerWords", "|" + CAP_E_ACUTE + "T" + CAP_E_ACUTE + " \xC3\x9C \xCE\x91 \xD0\x94 \xC4\xB0", "\x15" "5" + ESC + "l",
+     E_ACUTE + "t" + E_ACUTE + " \xC3\xBC \xCE\xB1 \xD0\xB4 \xC4\xB0|"},
+    {"CapitalizeWords", "|" + E_ACUTE + "T" + CAP_E_ACUTE + " \xD0\xB4\xD0\x9E\xD0\x9C", "\x15" "2" + ESC + "c",
+     CAP_E_ACUTE + "t" + E_ACUTE + " \xD0\x94\xD0\xBE\xD0\xBC|"},
+    {"DeleteNextWord", "|" + E_ACUTE + HAN + " x", ESC + "d", "|x"},
+    {"DeletePreviousWord", "x " + E_ACUTE + HAN + "|", ESC + "\x08", "x |"},
+    // searching: whole characters, folded as a whole
+    {"SearchFoldsAWholeCharacter", "|x" + CAP_E_ACUTE + "T" + CAP_E_ACUTE, "\x13" + E_ACUTE + "t" + E_ACUTE + ESC,
+     "x" + CAP_E_ACUTE + "T" + CAP_E_ACUTE + "|"},
+    {"MagicDotSearchTakesACharacter", "|" + HAN + "b", "\x13" ".b" + ESC, HAN + "b|", MODE_MAGIC},
+    {"ReverseSearchNonAscii", E_ACUTE + "a " + E_ACUTE + "a|", "\x12" + E_ACUTE + ESC, E_ACUTE + "a |" + E_ACUTE + "a"},
+    {"ReplaceNonAscii", "|" + E_ACUTE + "t" + E_ACUTE + " " + CAP_E_ACUTE, ESC + "r" + E_ACUTE + ESC + HAN + ESC,
+     HAN + "t" + HAN + " " + HAN + "|"},
+    {"QueryReplaceUndoesByBytes", "ab |" + E_ACUTE + E_ACUTE + " " + E_ACUTE + E_ACUTE, ESC + "\x12" + E_ACUTE + E_ACUTE + ESC + HAN + ESC + "yu!",
+     "ab " + HAN + " " + HAN + "|"},
+    {"ISearchGrowsByCharacters", "|a" + E_ACUTE + "b " + E_ACUTE + "\xC3\xBC", "\x18s" + E_ACUTE + "\xC3\xBC" + ESC,
+     "a" + E_ACUTE + "b " + E_ACUTE + "\xC3\xBC|"},
+    {"ISearchFoldsAWholeCharacter", "|a" + CAP_E_ACUTE, "\x18s" + E_ACUTE + ESC, "a" + CAP_E_ACUTE + "|"},
+    {"ISearchBacksUpAWholeCharacter", "|a" + E_ACUTE + "b " + E_ACUTE + HAN, "\x18s" + E_ACUTE + HAN + "\x7f" + ESC,
+     "a" + E_ACUTE + "|b " + E_ACUTE + HAN},
 };
 // clang-format on
 
@@ -113,6 +140,31 @@ TEST(Utf8Keys, UndoTakesBackARepeatedCharacter) {
   EXPECT_EQ(EditorHarness::text_with_point(), "a|b");
 }
 
+// fill-paragraph and wrap-word measure by display width (é one column, 中 two);
+// count-words counts characters and the letters of every script.
+TEST(Utf8Keys, FillAndCountByCharacters) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  const std::string e4 = E_ACUTE + E_ACUTE + E_ACUTE + E_ACUTE, h2 = HAN + HAN;
+  fillcol = 10;
+  EditorHarness::set_text("|" + e4 + "\n" + e4);
+  ed.type(ESC + "q");
+  EXPECT_EQ(EditorHarness::buffer_text(), e4 + " " + e4);
+  EditorHarness::set_text("|" + h2 + " " + h2 + " " + h2);
+  ed.type(ESC + "q");
+  EXPECT_EQ(EditorHarness::buffer_text(), h2 + " " + h2 + "\n" + h2);
+  fillcol = 5;  // wrap-word in WRAP mode, by the same widths
+  EditorHarness::set_text("|");
+  curbp->modes |= MODE_WRAP;
+  ed.type(E_ACUTE + E_ACUTE + " " + HAN + " " + E_ACUTE + " ");
+  EXPECT_EQ(EditorHarness::text_with_point(), E_ACUTE + E_ACUTE + " " + HAN + "\n" + E_ACUTE + " |");
+  curbp->modes &= ~MODE_WRAP;
+  EditorHarness::set_text("|" + E_ACUTE + "t" + E_ACUTE + " \xCE\xB1\xCE\xB2 \xA9 " + HAN + MARK);
+  ed.type("\x05" + ESC + " " + ESC + "<" + ESC + "\x03");
+  EXPECT_EQ(ed.message(), "Words 3 Chars 10 Lines 1 Avg chars/word 3.33");
+}
+
 // The same keys under a byte locale: one byte at a time, and the Latin-1 case table.
 TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
   EditorHarness ed;
@@ -124,6 +176,17 @@ TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
   EditorHarness::set_text("|\xE9t");  // é in Latin-1
   ed.type(ESC + " \x05\x18\x15");
   EXPECT_EQ(EditorHarness::buffer_text(), "\xC9T");
+  EditorHarness::set_text("|\xE9t\xE9 x");
+  ed.type(ESC + "u");
+  EXPECT_EQ(EditorHarness::text_with_point(), "\xC9T\xC9| x");
+  // A UTF-8 é is two bytes here: a Latin-1 capital and a sign.
+  EditorHarness::set_text("|" + E_ACUTE + "t " + E_ACUTE);
+  ed.type("\x05" + ESC + " " + ESC + "<" + ESC + "\x03");
+  EXPECT_EQ(ed.message(), "Words 3 Chars 6 Lines 1 Avg chars/word 2.00");
+  EditorHarness::set_text("|a" + E_ACUTE + "b");
+  curbp->modes |= MODE_MAGIC;
+  ed.type("\x13" "a..b" + ESC);
+  EXPECT_EQ(EditorHarness::text_with_point(), "a" + E_ACUTE + "b|");
 }
 
 }  // namespace

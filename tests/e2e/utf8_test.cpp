@@ -78,6 +78,20 @@ TEST(Utf8Terminal, TypedCharactersArriveWhole) {
   EXPECT_EQ(slurp(s.dir() + "/t.txt"), E_ACUTE + E_ACUTE + E_ACUTE + HAN + SMILE + "\n");
 }
 
+TEST(Utf8Terminal, CaseWordsAndAFoldedSearchTakeWholeCharacters) {
+  const std::string words = "caf" + E_ACUTE + " \xC3\xBC" "ber \xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xB4\xD0\xBE\xD0\xBC stra\xC3\x9F" "e \xC4\xB1";
+  PtySession s(utf8_file("t.txt", words + "\nx \xC3\x89T\xC3\x89\n"));
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.type("\x15" "6\x1bu"));  // ^U 6 M-u: ß and ı have no upper case of their length
+  const std::string upper = "CAF\xC3\x89 \xC3\x9C" "BER \xCE\x91\xCE\x92\xCE\x93 \xD0\x94\xD0\x9E\xD0\x9C STRA\xC3\x9F" "E \xC4\xB1";
+  EXPECT_EQ(s.row(0).substr(0, upper.size()), upper) << s.screen();
+  ASSERT_TRUE(s.type("\x13" + E_ACUTE + "t" + E_ACUTE + "\x1b"));  // é folds to É
+  EXPECT_EQ(s.cursor_row(), 1);
+  EXPECT_EQ(s.cursor_col(), 5);
+  ASSERT_TRUE(s.type("\x18\x13"));
+  EXPECT_EQ(slurp(s.dir() + "/t.txt"), upper + "\nx \xC3\x89T\xC3\x89\n");
+}
+
 TEST(Utf8Terminal, DollarAndHorizontalScrollingLandOnCharacterBoundaries) {
   PtySession cut(utf8_file("t.txt", std::string(18, 'w') + HAN + "xyz\n", 20));
   ASSERT_TRUE(cut.started()) << cut.output();

@@ -6,7 +6,9 @@
 #include <random>
 #include <string>
 
+#include "base/chartab.h"
 #include "base/status.h"
+#include "text/charset.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
 
@@ -123,41 +125,77 @@ std::string mutate(std::mt19937& rng, std::string p) {
 int polls_left;
 bool budget_spent() { return --polls_left <= 0; }
 
+// Compiles the pattern and scans the ring both ways from a random place (a character's
+// start under UTF-8): every match lies after (before) its start, has the length of its
+// text, holds its groups and, under UTF-8, begins and ends on character boundaries.
+void compile_and_scan(std::mt19937& rng, const std::string& pattern, const Ring& ring, long last_from) {
+  CompiledPattern p;
+  const char* error = nullptr;
+  if (!compile_pattern(pattern.c_str(), p, &error)) {
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(p.empty());
+    return;
+  }
+  ASSERT_EQ(p.forward.back().kind, PAT_END);
+  ASSERT_EQ(p.backward.back().kind, PAT_END);
+  ASSERT_LE(p.groups, 9);
+  auto on_boundary = [](TextPos pos) {
+    return pos.line->used == 0 || char_start_at(pos.line->text(), pos.line->used, pos.offset) == pos.offset;
+  };
+  for (int direction : {DIR_FORWARD, DIR_REVERSE}) {
+    polls_left = 4;
+    MatchRules rules{ring.header(), chance(rng, 50), pattern_test::ascii_word, budget_spent};
+    TextPos from_pos = ring.at(std::uniform_int_distribution<long>(0, last_from)(rng));
+    from_pos.offset = char_start_at(from_pos.line->text(), from_pos.line->used, from_pos.offset);
+    long from = ring.index_of(from_pos);
+    MatchResult m;
+    const PatternCells& cells = direction == DIR_FORWARD ? p.forward : p.backward;
+    int status = scan_pattern(cells, direction, from_pos, rules, m);
+    if (status != TRUE) continue;
+    long start = ring.index_of(m.start), end = ring.index_of(m.end);
+    ASSERT_EQ(end - start, m.length) << pattern;
+    ASSERT_TRUE(direction == DIR_FORWARD ? start >= from : end <= from) << pattern;
+    ASSERT_EQ(static_cast<long>(stream_text(m.start, m.length, ring.header()).size()), m.length);
+    ASSERT_TRUE(on_boundary(m.start) && on_boundary(m.end)) << pattern << " at " << start << "+" << m.length;
+    for (int g = 1; g <= p.groups; ++g) {
+      if (m.group_start[g].line == nullptr) continue;
+      long gs = ring.index_of(m.group_start[g]);
+      ASSERT_TRUE(gs >= start && gs + m.group_size[g] <= end) << pattern << " group " << g;
+    }
+  }
+}
+
 TEST(PatternFuzz, CompilerAndMatcherStaySoundOnAnyPattern) {
   std::mt19937 rng(7);
   Ring ring("abc a.b\n\r[x]\\ ab*\n\naaaaaaaaab\n" + std::string(200, 'a'));
   std::string seed = "\\(a*\\)[^x-z]\\<b.\\>*$";
   for (int round = 0; round < 20000; ++round) {
     std::string pattern = chance(rng, 50) ? mutate(rng, seed) : mutate(rng, random_pattern(rng));
-    CompiledPattern p;
-    const char* error = nullptr;
-    if (!compile_pattern(pattern.c_str(), p, &error)) {
-      ASSERT_NE(error, nullptr);
-      ASSERT_TRUE(p.empty());
-      continue;
-    }
-    ASSERT_EQ(p.forward.back().kind, PAT_END);
-    ASSERT_EQ(p.backward.back().kind, PAT_END);
-    ASSERT_LE(p.groups, 9);
-    for (int direction : {DIR_FORWARD, DIR_REVERSE}) {
-      polls_left = 4;
-      MatchRules rules{ring.header(), chance(rng, 50), pattern_test::ascii_word, budget_spent};
-      long from = std::uniform_int_distribution<long>(0, 230)(rng);
-      MatchResult m;
-      const PatternCells& cells = direction == DIR_FORWARD ? p.forward : p.backward;
-      int status = scan_pattern(cells, direction, ring.at(from), rules, m);
-      if (status != TRUE) continue;
-      long start = ring.index_of(m.start), end = ring.index_of(m.end);
-      ASSERT_EQ(end - start, m.length) << pattern;
-      ASSERT_TRUE(direction == DIR_FORWARD ? start >= from : end <= from) << pattern;
-      ASSERT_EQ(static_cast<long>(stream_text(m.start, m.length, ring.header()).size()), m.length);
-      for (int g = 1; g <= p.groups; ++g) {
-        if (m.group_start[g].line == nullptr) continue;
-        long gs = ring.index_of(m.group_start[g]);
-        ASSERT_TRUE(gs >= start && gs + m.group_size[g] <= end) << pattern << " group " << g;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(compile_and_scan(rng, pattern, ring, 230));
   }
+}
+
+// Under UTF-8, on text of characters of every length, marks and stray bytes, with
+// patterns that hold such characters too.
+TEST(PatternFuzz, MatchesNeverStartOrEndInsideACharacterUnderUtf8) {
+  set_utf8_text(true);
+  ASSERT_TRUE(utf8_text()) << "no C.UTF-8 locale";
+  static const char* const pieces[] = {"a", "b", "A", "\xC3\xA9", "\xC3\x89", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                       "\xCC\x81", "\xA9", "\xE4\xB8", "\xCE\xB1", "\xCE\x91", ".", "*", "[", "]",
+                                       "^", "-", "\\", "$", "\r"};
+  auto piece = [&](std::mt19937& r) { return std::string(pieces[std::uniform_int_distribution<int>(0, 20)(r)]); };
+  std::mt19937 rng(13);
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += i % 17 == 16 ? std::string("\n") : piece(rng);
+  Ring ring(text);
+  for (int round = 0; round < 20000; ++round) {
+    std::string pattern;
+    int n = std::uniform_int_distribution<int>(1, 6)(rng);
+    for (int i = 0; i < n; ++i) pattern += piece(rng);
+    ASSERT_NO_FATAL_FAILURE(compile_and_scan(rng, pattern.substr(0, NPATTERN - 1), ring, static_cast<long>(text.size())));
+  }
+  set_utf8_text(false);
+  initchars();
 }
 
 }  // namespace

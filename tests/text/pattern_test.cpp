@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/chartab.h"
+#include "text/charset.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
 
@@ -93,7 +94,67 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ReverseGroups", "a\\(b*\\)c", "abc abbc", {.direction = REV, .from = -1}, "4+4 g1=bb"},
         MatchCase{"ReverseMatchEndsBeforeStart", "ab", "abab", {.plain = true, .direction = REV, .from = 3}, "0+2"},
         MatchCase{"ForwardFromMiddle", "ab", "abab", {.plain = true, .from = 1}, "2+2"},
-        MatchCase{"ReverseFromFirstPositionFindsNothing", "a", "a", {.direction = REV, .from = 0}, "none"}));
+        MatchCase{"ReverseFromFirstPositionFindsNothing", "a", "a", {.direction = REV, .from = 0}, "none"},
+        // a single-byte locale reads UTF-8 text as bytes
+        MatchCase{"DotIsOneByte", "a..b", "a\xc3\xa9" "b", {}, "0+4"},
+        MatchCase{"NegatedClassTakesAByteOfACharacter", "[^\xc3\xa9]", "\xc3\xa9\xa9x", {}, "3+1"}));
+
+// Under UTF-8 the matcher reads characters: offsets and lengths stay in bytes.
+class Utf8Matching : public ::testing::TestWithParam<MatchCase> {
+ protected:
+  void SetUp() override {
+    set_utf8_text(true);
+    ASSERT_TRUE(utf8_text()) << "no C.UTF-8 locale";
+  }
+  void TearDown() override {
+    set_utf8_text(false);
+    initchars();
+  }
+};
+
+TEST_P(Utf8Matching, FindsTheFirstMatch) {
+  const MatchCase& c = GetParam();
+  EXPECT_EQ(find(c.pattern, c.text, c.scan), c.expected);
+}
+
+#define E_ACUTE "\xc3\xa9"     // é
+#define E_ACUTE_UP "\xc3\x89"  // É
+#define COMBINING_ACUTE "\xcc\x81"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Matching,
+    ::testing::Values(
+        // characters, not bytes
+        MatchCase{"DotTakesAWholeCharacter", "a.c", "a" E_ACUTE "c", {}, "0+4"},
+        MatchCase{"DotTakesACharacterWithItsMark", "^.$", "e" COMBINING_ACUTE, {}, "0+3"},
+        MatchCase{"DotTakesAFourByteCharacter", "x.y", "x\xf0\x9f\x98\x80y", {}, "0+6"},
+        MatchCase{"ClosureTakesTheWholeLastCharacter", "a" E_ACUTE "*x", "a" E_ACUTE E_ACUTE "x", {}, "0+6"},
+        MatchCase{"ClassHoldsCharacters", "[\xc3\xbc" E_ACUTE "]", "x\xc3\xbc", {}, "1+2"},
+        MatchCase{"ClassRangeOfCodePoints", "[\xce\xb1-\xcf\x89]+", "x\xce\xb2\xce\xb3!", {}, "1+4"},
+        MatchCase{"ClassRangeFromAsciiBeyond", "[z-" E_ACUTE "]", "x" E_ACUTE, {}, "1+2"},
+        MatchCase{"NegatedClassExcludesWholeCharacters", "[^" E_ACUTE "]", E_ACUTE "x", {}, "2+1"},
+        MatchCase{"NegatedClassTakesAWholeCharacter", "a[^x]b", "a\xe4\xb8\xad" "b", {}, "0+5"},
+        MatchCase{"StrayByteMatchesOnlyItself", "\xa9", E_ACUTE "\xa9", {.plain = true}, "2+1"},
+        MatchCase{"ReverseStrayByteMatchesOnlyItself", "\xa9", "\xa9" E_ACUTE, {.plain = true, .direction = REV, .from = -1}, "0+1"},
+        MatchCase{"ExactStrayByteMatchesOnlyItself", "\xa9", E_ACUTE "\xa9", {.plain = true, .exact = true}, "2+1"},
+        MatchCase{"ReverseFoldsAWholeCharacter", E_ACUTE, E_ACUTE " " E_ACUTE_UP, {.plain = true, .direction = REV, .from = -1}, "3+2"},
+        MatchCase{"CaselessCharactersKeepTheSkipTable", "\xe4\xb8\xad" "a", "x\xe4\xb8\xad" "A", {.plain = true}, "1+4"},
+        MatchCase{"StrayByteInAClass", "[\xa9]", E_ACUTE "\xa9", {}, "2+1"},
+        MatchCase{"LiteralNeverEndsInsideACharacter", "e", "e" COMBINING_ACUTE " e", {.plain = true}, "4+1"},
+        MatchCase{"ReverseLiteralNeverEndsInsideACharacter", "e", "ee" COMBINING_ACUTE, {.plain = true, .direction = REV, .from = -1}, "0+1"},
+        MatchCase{"GroupsOfCharacters", "\\(" E_ACUTE "+\\)x", E_ACUTE E_ACUTE "x", {}, "0+5 g1=" E_ACUTE E_ACUTE},
+        MatchCase{"ReverseNonAscii", E_ACUTE "t", E_ACUTE "t " E_ACUTE "t", {.plain = true, .direction = REV, .from = -1}, "4+3"},
+        MatchCase{"ReverseMagicNonAscii", E_ACUTE ".", E_ACUTE "t " E_ACUTE "\xc3\xbc", {.direction = REV, .from = -1}, "4+4"},
+        // case: a character folds as a whole
+        MatchCase{"FoldedAccented", E_ACUTE "t" E_ACUTE, "x" E_ACUTE_UP "T" E_ACUTE_UP, {.plain = true}, "1+5"},
+        MatchCase{"FoldedUmlautInAClass", "[\xc3\xbc]", "\xc3\x9c", {}, "0+2"},
+        MatchCase{"FoldedGreek", "\xce\xb1\xce\xb2\xce\xb3", "\xce\x91\xce\x92\xce\x93", {.plain = true}, "0+6"},
+        MatchCase{"FoldedCyrillic", "\xd0\x94\xd0\x9e\xd0\x9c", "\xd0\xb4\xd0\xbe\xd0\xbc", {}, "0+6"},
+        MatchCase{"ExactKeepsCase", E_ACUTE, E_ACUTE_UP E_ACUTE, {.plain = true, .exact = true}, "2+2"},
+        MatchCase{"SharpSIsNotSS", "\xc3\x9f", "SS \xc3\x9f", {.plain = true}, "3+2"},
+        MatchCase{"SSIsNotSharpS", "ss", "\xc3\x9f", {.plain = true}, "none"},
+        MatchCase{"DotlessIStaysApart", "i", "\xc4\xb1I", {.plain = true}, "2+1"},
+        MatchCase{"FoldedAsciiStillFolds", "abc", "x\xc3\xa9" "ABC", {.plain = true}, "3+3"}));
 
 TEST(SkipTable, ShiftsFoldCaseAndJumpRepeats) {
   initchars();

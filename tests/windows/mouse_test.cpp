@@ -177,6 +177,23 @@ TEST_F(Mouse, ThePressPlacesThePointByDisplayColumns) {
   EXPECT_EQ(mousewindow(-1), nullptr);
 }
 
+// Under UTF-8 a click takes the character under its column: never a byte inside one,
+// and both columns of a wide character.
+TEST(MouseUtf8, ThePressPlacesThePointOnWholeCharacters) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  EditorHarness::set_text("a\xC3\xA9\xE4\xB8\xAD" "e\xCC\x81z");  // a é 中 e+mark z
+  update(TRUE);
+  struct {
+    int x, offset;
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 6}, {5, 9}, {6, 10}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(at("mouse-move-down", c.x, 0), TRUE);
+    EXPECT_EQ(curwp->point_offset, c.offset) << c.x;
+  }
+}
+
 TEST_F(Mouse, ThePressPicksTheWindowUnderThePointer) {
   ASSERT_EQ(splitwind(FALSE, 1), TRUE);
   Window* lower = wheadp->next;
