@@ -86,10 +86,16 @@ void unecho_last(char* buf, int& len) {
   }
   int start = prev_char(buf, len, len);
   int width = 0;
-  if (utf8_text() && len - start > 1)
-    width = text_column(buf + start, len - start, len - start, 0, false);
-  else
+  if (utf8_text() && len - start > 1) {
+    // Each code point was echoed on its own, so a mark after its letter took columns too.
+    for (int at = start; at < len;) {
+      int n = utf8_decode(buf + at, len - at).len;
+      width += text_column(buf + at, n, n, 0, false);
+      at += n;
+    }
+  } else {
     width = visible_width(static_cast<unsigned char>(buf[start]));
+  }
   len = start;
   if (disinp) unecho(width);
 }

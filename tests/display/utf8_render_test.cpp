@@ -197,6 +197,19 @@ TEST(Utf8Prompts, ACompletingPromptRubsOutWholeCharacters) {
   ed.type("\x07");
 }
 
+
+// A mark typed after its letter is echoed on its own; rubbing out the two (one character
+// of the answer) blanks every column they were shown in.
+TEST(Utf8Prompts, RubbingOutALetterWithItsMarkBlanksAllItsColumns) {
+  EditorHarness ed(utf8_terminal(80));
+  bind(TEST_CODE, writemsg);
+  ed.type(TEST_KEY);
+  ed.type("ae" + MARK);
+  ed.type("\x7f");
+  EXPECT_EQ(ed.message(), "Message to write: a");
+  EXPECT_EQ(ed.cursor_col(), 19);
+  ed.type("\x07");
+}
 }  // namespace
 
 namespace {
