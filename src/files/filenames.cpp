@@ -4,12 +4,16 @@
 #include "base/globals.h"
 #include "files/filecmds.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 
 const char* makename(char* bname, const char* fname) {
   const char* base = std::strrchr(fname, '/');
   base = base != nullptr ? base + 1 : fname;
   int i = 0;
   for (; i < NBUFN - 1 && base[i] != '\0' && base[i] != ';'; ++i) bname[i] = base[i];
+  // A name cut for length ends before a character that does not fit whole.
+  if (i == NBUFN - 1 && base[i] != '\0' && base[i] != ';')
+    i = char_start_at(base, static_cast<int>(std::strlen(base)), i);
   bname[i] = '\0';
   return base;
 }

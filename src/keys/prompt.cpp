@@ -86,16 +86,38 @@ void unecho_last(char* buf, int& len) {
   }
   int start = prev_char(buf, len, len);
   int width = 0;
-  if (utf8_text() && len - start > 1)
-    width = text_column(buf + start, len - start, len - start, 0, false);
-  else
+  if (utf8_text() && len - start > 1) {
+    // Each code point was echoed on its own, so a mark after its letter took columns too.
+    for (int at = start; at < len;) {
+      int n = utf8_decode(buf + at, len - at).len;
+      width += text_column(buf + at, n, n, 0, false);
+      at += n;
+    }
+  } else {
     width = visible_width(static_cast<unsigned char>(buf[start]));
+  }
   len = start;
   if (disinp) unecho(width);
 }
 
-// Stores c when there is room (size - 1 characters at most), echoing it.
+// Continuation bytes still to leave out, after a lead byte whose character had no room.
+int bytes_left_out = 0;
+
+// Stores c when there is room (size - 1 characters at most), echoing it. Under UTF-8 a
+// character that does not fit whole is left out whole: its bytes come one call at a time.
 void add_char(char* buf, int& len, int nbuf, int c) {
+  if (utf8_text()) {
+    if (bytes_left_out > 0 && (c & 0xC0) == 0x80) {
+      --bytes_left_out;
+      return;
+    }
+    bytes_left_out = 0;
+    int need = utf8_sequence_length(c);
+    if (len + need > nbuf - 1) {
+      bytes_left_out = need - 1;
+      return;
+    }
+  }
   if (len >= nbuf - 1) return;
   buf[len++] = static_cast<char>(c);
   if (disinp) echochar(c);
@@ -182,6 +204,7 @@ int nextarg(const char* prompt, char* buf, int size, int terminator) {
 int getstring(char* buf, int nbuf, int eolchar) {
   if (nbuf <= 0) return FALSE;  // no room even for the terminator
   echo_reset();
+  bytes_left_out = 0;
   int len = 0;
   bool quoted = false;
   buf[0] = '\0';

@@ -287,6 +287,7 @@ int sindex(const char* source, const char* pattern) {
     change_case_text(sought.data(), static_cast<int>(sought.size()), true);
   }
   int len = static_cast<int>(text.size());
+  if (sought.empty()) return len > 0 ? 1 : 0;
   int index = 1;
   for (int pos = 0; pos < len; pos = next_char(text.data(), len, pos), ++index) {
     if (text.compare(pos, sought.size(), sought) != 0) continue;

@@ -6,6 +6,7 @@
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "display/message.h"
+#include "text/charset.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -170,8 +171,11 @@ char* flong_asc(char* dest, int width, long num) {
 
 namespace {
 
-void pad_to(std::string& line, std::size_t col) {
-  if (line.size() < col) line.append(col - line.size(), ' ');
+// Pads to a column as the list is shown: under UTF-8 a name's bytes are not its columns.
+void pad_to(std::string& line, int col) {
+  const int size = static_cast<int>(line.size());
+  const int at = utf8_text() ? text_column(line.data(), size, size, 8, false) : size;
+  if (at < col) line.append(static_cast<std::size_t>(col - at), ' ');
 }
 
 void append_number(std::string& line, int width, long num) {

@@ -13,6 +13,7 @@
 #include "keys/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/charset.h"
 #include "text/memory.h"
 #include "windows/wincmds.h"
 
@@ -99,14 +100,29 @@ Screen* new_screen_here(const char* name) {
   return init_screen(name, curbp);
 }
 
+namespace {
+
+// A screen's name in the list's name column: under UTF-8 cut and padded by the columns it
+// is shown in, never inside a character.
+std::string name_column(const char* name) {
+  int len = static_cast<int>(strnlen(name, utf8_text() ? NSTRING : LIST_NAME_WIDTH));
+  if (utf8_text()) len = offset_of_column(name, len, LIST_NAME_WIDTH, 8, false);
+  std::string column(name, static_cast<std::size_t>(len));
+  int width = utf8_text() ? text_column(name, len, len, 8, false) : len;
+  column.append(static_cast<std::size_t>(LIST_NAME_WIDTH - width), ' ');
+  return column;
+}
+
+}  // namespace
+
 int screenlist() {
   int status = fresh_list(&slistp, "[Screens]");
   if (status != TRUE) return status;
   if (addline(slistp, "Screen         Buffers") != TRUE || addline(slistp, "------         -------") != TRUE)
     return FALSE;
   for (Screen* sp = first_screen; sp != nullptr; sp = sp->next) {
-    std::string line(sp->name, strnlen(sp->name, LIST_NAME_WIDTH));
-    line.resize(LIST_NAME_WIDTH, ' ');
+    std::string line = name_column(sp->name);
+    const std::size_t column_end = line.size();
     // The front screen's window list is wheadp, kept equal to its window_head.
     for (Window* wp = sp->window_head; wp != nullptr; wp = wp->next) {
       const char* bname = wp->buffer->name;
@@ -115,7 +131,7 @@ int screenlist() {
         if (addline(slistp, line.data(), static_cast<int>(line.size())) != TRUE) return FALSE;
         line.assign(LIST_NAME_WIDTH, ' ');
       }
-      if (line.size() > LIST_NAME_WIDTH) line += ' ';
+      if (line.size() > column_end) line += ' ';
       line.append(bname, len);
     }
     if (addline(slistp, line.data(), static_cast<int>(line.size())) != TRUE) return FALSE;

@@ -197,6 +197,31 @@ TEST(Utf8Prompts, ACompletingPromptRubsOutWholeCharacters) {
   ed.type("\x07");
 }
 
+
+// An answer with room for only part of a character, typed or pasted, leaves it out whole.
+TEST(Utf8Prompts, ACharacterThatDoesNotFitTheAnswerIsLeftOutWhole) {
+  EditorHarness ed(utf8_terminal(80));
+  bind(TEST_CODE, writemsg);
+  const std::string room(NSTRING - 3, 'a');  // two bytes left
+  for (const std::string& han : {HAN, "\x1b[200~" + HAN + "\x1b[201~"}) {
+    ed.type(TEST_KEY);
+    ed.type(room + han + "\r");
+    EXPECT_EQ(std::string(lastmesg), room);
+  }
+}
+
+// A mark typed after its letter is echoed on its own; rubbing out the two (one character
+// of the answer) blanks every column they were shown in.
+TEST(Utf8Prompts, RubbingOutALetterWithItsMarkBlanksAllItsColumns) {
+  EditorHarness ed(utf8_terminal(80));
+  bind(TEST_CODE, writemsg);
+  ed.type(TEST_KEY);
+  ed.type("ae" + MARK);
+  ed.type("\x7f");
+  EXPECT_EQ(ed.message(), "Message to write: a");
+  EXPECT_EQ(ed.cursor_col(), 19);
+  ed.type("\x07");
+}
 }  // namespace
 
 namespace {

@@ -31,6 +31,18 @@ TEST(BufferNames, FromPaths) {
   EXPECT_EQ(std::string(name), std::string(NBUFN - 1, 'f'));
 }
 
+// Under UTF-8 a name cut for length ends before a character that does not fit whole.
+TEST(BufferNames, ALongNameIsNeverCutInsideACharacter) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  std::string han;
+  for (int i = 0; i < 50; ++i) han += "\xE4\xB8\xAD";
+  char name[NBUFN];
+  makename(name, ("d/" + han + ".txt").c_str());
+  EXPECT_EQ(std::string(name), han.substr(0, (NBUFN - 1) / 3 * 3));
+}
+
 TEST(BufferNames, MadeUnique) {
   EditorHarness ed;
   auto unique = [](const char* start) {

@@ -31,6 +31,8 @@ const Utf8FunctionCase utf8_function_cases[] = {
     {"&sindex \"a\xC3\xA9\xE4\xB8\xAD" "b\" \"\xE4\xB8\xAD\"", "3"},
     {"&sindex \"CAF\xC3\x89\" \"\xC3\xA9\"", "4"},  // case folded, as for ASCII
     {"&sindex \"\xC3\xA9\" \"\xC3\"", "0"},         // never half a character
+    {"&sindex \"\xC3\xA9\" \"\"", "1"},             // an empty pattern: the first position
+    {"&sindex abc \"\"", "1"},
     {"&reverse \"a\xC3\xA9\xE4\xB8\xAD\"", "\xE4\xB8\xAD\xC3\xA9" "a"},
     {"&reverse \"e\xCC\x81x\"", "xe\xCC\x81"},
     {"&xlate \"a\xC3\xA9" "b\" \"\xC3\xA9\" \"\xE4\xB8\xAD\"", "a\xE4\xB8\xAD" "b"},

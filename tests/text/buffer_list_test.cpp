@@ -89,6 +89,28 @@ TEST_F(BufferList, TheLayoutColumnByColumn) {
   EXPECT_EQ(lines[5], "@    ...........       0 main " + std::string(20, ' ') + "    7      0");  // never changed
 }
 
+// Under UTF-8 the file column is lined up by the columns a name is shown in, not its bytes.
+TEST(BufferListUtf8, TheFileColumnStaysInPlaceAfterNamesBeyondAscii) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  struct Row { const char* name; const char* file; std::string listed; };
+  const Row rows[] = {
+      {"n\xC3\xA9", "n\xC3\xA9.txt", "n\xC3\xA9" + std::string(14, ' ') + "n\xC3\xA9.txt"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", "wide.txt", "\xE4\xB8\xAD\xE6\x96\x87" + std::string(12, ' ') + "wide.txt"},
+      {"r\xE2\x80\xAE", "rlo.txt", "r\xE2\x80\xAE" + std::string(7, ' ') + "rlo.txt"},  // "r<U+202E>"
+  };
+  for (const Row& row : rows) copy_field(bfind(row.name, TRUE, 0)->file_name, row.file);
+  ASSERT_EQ(makelist(FALSE), TRUE);
+  std::vector<std::string> lines;
+  for (Line* lp = blistp->first(); lp != blistp->header; lp = lp->next) lines.emplace_back(lp->text(), lp->length());
+  for (const Row& row : rows) {
+    bool found = false;
+    for (const std::string& line : lines) found |= line.size() > 25 && line.substr(25) == row.listed;
+    EXPECT_TRUE(found) << row.file;
+  }
+}
+
 TEST_F(BufferList, WithAnArgumentTheInternalBuffersAreListedToo) {
   EXPECT_EQ(listed_names(), "main ");
   std::string all = listed_names(TRUE);

@@ -197,6 +197,24 @@ TEST_F(Screens, TheListNamesEveryWindowsBufferAndWrapsLongLines) {
             "MAIN           main notes main");
 }
 
+// Under UTF-8 the name column is cut and padded by the columns a name is shown in: a
+// name is never cut inside a character, and the buffers stay in their column.
+TEST(ScreensUtf8, TheListCutsAndPadsNamesByColumns) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  const std::string han = "\xE4\xB8\xAD";  // two columns
+  init_screen(("\xC3\xA9" + han + han + "x").c_str(), curbp);            // 6 columns
+  init_screen((han + han + han + han + han + han + han + han).c_str(), curbp);  // 16 columns
+  ASSERT_EQ(screenlist(), TRUE);
+  EXPECT_EQ(text_of(slistp),
+            "Screen         Buffers\n"
+            "------         -------\n"
+            "MAIN           main\n"
+            "\xC3\xA9" + han + han + "x" + std::string(9, ' ') + "main\n" +
+            han + han + han + han + han + han + han + " main");
+}
+
 TEST_F(Screens, ListScreensShowsTheListInAWindow) {
   popflag = FALSE;
   ASSERT_EQ(list_screens(FALSE, 1), TRUE);
