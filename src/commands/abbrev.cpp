@@ -91,7 +91,7 @@ void insert_expansion(const char* value) {
 // One line of the listing: the name in 20 columns, then the value, at most 127 characters.
 std::string listing_line(Abbrev* ap) {
   std::string line = ap->name;
-  if (line.size() < 20) line.resize(20, ' ');
+  pad_to_column(line, 20);
   line += ap->value();
   if (line.size() > 127) line.resize(127);
   return line;

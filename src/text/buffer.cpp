@@ -172,12 +172,6 @@ char* flong_asc(char* dest, int width, long num) {
 namespace {
 
 // Pads to a column as the list is shown: under UTF-8 a name's bytes are not its columns.
-void pad_to(std::string& line, int col) {
-  const int size = static_cast<int>(line.size());
-  const int at = utf8_text() ? text_column(line.data(), size, size, 8, false) : size;
-  if (at < col) line.append(static_cast<std::size_t>(col - at), ' ');
-}
-
 void append_number(std::string& line, int width, long num) {
   char field[32];
   line += flong_asc(field, width, num);
@@ -208,11 +202,11 @@ std::string list_line(const Buffer* bp) {
   line += bp->name;
   line += ' ';
   if (bp->file_name[0] != '\0') {
-    pad_to(line, 41);
+    pad_to_column(line, 41);
     line += bp->file_name;
   }
   if (dispundo) {
-    pad_to(line, 50);
+    pad_to_column(line, 50);
     append_number(line, 5, bp->last_access);
     append_number(line, 7, bp->undo_count);
   }

@@ -317,3 +317,9 @@ bool change_case_text(char* s, int len, bool upper) {
   }
   return changed;
 }
+
+void pad_to_column(std::string& line, int col) {
+  const int size = static_cast<int>(line.size());
+  const int at = utf8_text() ? text_column(line.data(), size, size, 8, false) : size;
+  if (at < col) line.append(static_cast<std::size_t>(col - at), ' ');
+}

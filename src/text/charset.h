@@ -100,3 +100,7 @@ bool utf8_change_case(char* s, int len, bool upper);
 // (the table's high pairs then stay out, since those bytes are parts of characters).
 // True when anything changed.
 bool change_case_text(char* s, int len, bool upper);
+
+// Spaces after the text of a listing line up to display column col (the columns its
+// characters are shown in under UTF-8, its bytes otherwise).
+void pad_to_column(std::string& line, int col);

@@ -134,6 +134,17 @@ TEST(Abbreviations, DescribeListsThemSortedInAPopUp) {
   EXPECT_EQ(ed.row(3).substr(0, 26), "c                   three ");
 }
 
+TEST(Abbreviations, DescribeLinesUpValuesByColumnsUnderUtf8) {
+  HarnessOptions options;
+  options.utf8 = true;
+  EditorHarness ed(options);
+  ab_insert("caf\xC3\xA9", "coffee house");
+  ab_insert("\xE4\xB8\xAD", "middle");
+  ed.type(ESC + "xdescribe-abbrevs\r");
+  EXPECT_EQ(ed.row(0).substr(0, 27), "caf\xC3\xA9                coffee") << ed.rows_text();
+  EXPECT_EQ(ed.row(1).substr(0, 27), "\xE4\xB8\xAD                  middle");
+}
+
 TEST(Abbreviations, DescribeOnAnEmptyListShowsAnEmptyPopUp) {
   EditorHarness ed;
   EditorHarness::set_text("text of main");
