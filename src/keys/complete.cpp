@@ -209,10 +209,10 @@ bool expand_start(char* name, int* cpos, int maxlen) {
 // line end and the answer's limit.
 void take_pasted_name(int& cpos, int maxlen) {
   std::string text = take_paste();
+  WholeCharacters whole;
   for (char pc : paste_first_line(text)) {
     auto c = static_cast<unsigned char>(pc);
-    if (cpos >= maxlen) break;
-    if (c <= ' ') continue;
+    if (c <= ' ' || !whole.admit(c, cpos, maxlen)) continue;
     cbuf[cpos++] = static_cast<char>(c);
     echochar(c);
   }
@@ -228,6 +228,7 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
   // From a command line the next argument is the answer, without completion.
   if (clexec) return cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
   int cpos = 0;
+  WholeCharacters typed;
   cbuf[0] = '\0';
   echo_reset();
   write_prompt(prompt, defval, kind, cbuf);
@@ -280,7 +281,7 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
     }
     if (kind == CMP_FILENAME && c == '/' && expand_start(cbuf, &cpos, maxlen)) continue;
     // Printable characters only: a flagged key leaves c above 0xFF.
-    if (cpos < maxlen && c > ' ' && c <= 0xFF) {
+    if (c > ' ' && c <= 0xFF && typed.admit(c, cpos, maxlen)) {
       cbuf[cpos++] = static_cast<char>(c);
       echo_flushed(c);
     }

@@ -100,25 +100,11 @@ void unecho_last(char* buf, int& len) {
   if (disinp) unecho(width);
 }
 
-// Continuation bytes still to leave out, after a lead byte whose character had no room.
-int bytes_left_out = 0;
+WholeCharacters typed_characters;
 
-// Stores c when there is room (size - 1 characters at most), echoing it. Under UTF-8 a
-// character that does not fit whole is left out whole: its bytes come one call at a time.
+// Stores c when there is room (size - 1 characters at most), echoing it.
 void add_char(char* buf, int& len, int nbuf, int c) {
-  if (utf8_text()) {
-    if (bytes_left_out > 0 && (c & 0xC0) == 0x80) {
-      --bytes_left_out;
-      return;
-    }
-    bytes_left_out = 0;
-    int need = utf8_sequence_length(c);
-    if (len + need > nbuf - 1) {
-      bytes_left_out = need - 1;
-      return;
-    }
-  }
-  if (len >= nbuf - 1) return;
+  if (!typed_characters.admit(c, len, nbuf - 1)) return;
   buf[len++] = static_cast<char>(c);
   if (disinp) echochar(c);
 }
@@ -128,6 +114,22 @@ const char* input_text = nullptr;
 const int* input_len = nullptr;
 
 }  // namespace
+
+bool WholeCharacters::admit(int c, int len, int room) {
+  if (utf8_text()) {
+    if (left_out_ > 0 && (c & 0xC0) == 0x80) {
+      --left_out_;
+      return false;
+    }
+    left_out_ = 0;
+    int need = utf8_sequence_length(c);
+    if (len + need > room) {
+      left_out_ = need - 1;
+      return false;
+    }
+  }
+  return len < room;
+}
 
 PromptInput::PromptInput(const char* text, const int* len)
     : saved_text_(input_text), saved_len_(input_len) {
@@ -204,7 +206,7 @@ int nextarg(const char* prompt, char* buf, int size, int terminator) {
 int getstring(char* buf, int nbuf, int eolchar) {
   if (nbuf <= 0) return FALSE;  // no room even for the terminator
   echo_reset();
-  bytes_left_out = 0;
+  typed_characters = WholeCharacters();
   int len = 0;
   bool quoted = false;
   buf[0] = '\0';

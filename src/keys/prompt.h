@@ -10,6 +10,14 @@ int echochar(int c);
 // What a prompt takes of a paste: the text up to its first line end.
 std::string_view paste_first_line(std::string_view text);
 void echo_reset();  // a new answer begins: no part of a character from an old one waits
+// An answer's bytes arrive one at a time; under UTF-8 a character that does not fit the
+// answer whole is left out whole, its lead byte and the continuation bytes after it.
+class WholeCharacters {
+ public:
+  bool admit(int c, int len, int room);  // c may go in at len, the answer holding room bytes
+ private:
+  int left_out_ = 0;
+};
 void ostring(const char* s);
 void outstring(const char* s);
 

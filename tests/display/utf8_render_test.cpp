@@ -210,6 +210,17 @@ TEST(Utf8Prompts, ACharacterThatDoesNotFitTheAnswerIsLeftOutWhole) {
   }
 }
 
+// The same in a completing prompt: a buffer name never ends in a broken character.
+TEST(Utf8Prompts, ACharacterThatDoesNotFitACompletedAnswerIsLeftOutWhole) {
+  EditorHarness ed(utf8_terminal(80));
+  const std::string room(126, 'a');  // two bytes left of the buffer prompt's 128
+  for (const std::string& han : {HAN, "\x1b[200~" + HAN + "\x1b[201~"}) {
+    ed.type("\x18" "b" + room + han + "\r");
+    EXPECT_EQ(std::string(curbp->name), room);
+    ed.type("\x18" "b" "main\r");
+  }
+}
+
 // A mark typed after its letter is echoed on its own; rubbing out the two (one character
 // of the answer) blanks every column they were shown in.
 TEST(Utf8Prompts, RubbingOutALetterWithItsMarkBlanksAllItsColumns) {
