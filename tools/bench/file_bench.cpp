@@ -170,7 +170,8 @@ std::vector<Program> programs(const std::string& quill) {
       {"nano", {"nano", "--ignorercfiles"}, ESC + "/", "\x18", "x", false, "\x0f\r", "Wrote", "\x18n",
        [](const std::string& w) { return "\x17" + w + "\r"; },
        [](const std::string& a, const std::string& b) { return "\x1c" + a + "\r" + b + "\rA"; }},
-      {"kak", {"kak", "-n"}, "gj", ":q!\r", "rx", true, ":w\r", "written", ":q!\r",
+      // Kakoune writes no message on the screen after its save: an echo after it shows when it is done.
+      {"kak", {"kak", "-n"}, "gj", ":q!\r", "rx", true, ":w\r:echo SAVED-MARK\r", "SAVED-MARK", ":q!\r",
        [](const std::string& w) { return "/" + w + "\r"; },
        // Through :exec, as an ESC followed at once by the save's ":" would be read as alt-:.
        [](const std::string& a, const std::string& b) { return ":exec %{%s" + a + "<ret>c" + b + "<esc>}\r"; }},
@@ -291,10 +292,7 @@ Sample search_word(const Program& p, const std::string& file, const std::string&
 Sample replace_and_save(const Program& p, const std::string& original, const std::string& home) {
   std::string file = home + "/replace.txt";
   std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
-  // Kakoune writes no message on this screen after its save: an echo after it shows when it is done.
-  bool kak = std::string(p.name) == "kak";
-  std::string keys = p.replace(REPLACED, REPLACEMENT) + p.save + (kak ? ":echo SAVED-MARK\r" : "");
-  Sample out = after_opening(p, file, home, keys, kak ? "SAVED-MARK" : p.saved_text, p.quit);
+  Sample out = after_opening(p, file, home, p.replace(REPLACED, REPLACEMENT) + p.save, p.saved_text, p.quit);
   if (out.ms < 0) return out;
   // Built in one pass: replacing in place would move the rest of 100 MB a million times.
   const std::string text = file_text(original), from = REPLACED, to = REPLACEMENT;
