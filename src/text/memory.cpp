@@ -156,12 +156,13 @@ bool new_arena(Packs& pk) {
     pk.arenas = bigger;
     pk.arena_room = more;
   }
-  // Aligned to the size of a huge page, which the system may then use for lines: a file
-  // read in takes a fraction of the page faults. Undo records come a few at a time, and
-  // a huge page would make the first of them cost 2 MB.
+  // Aligned to the size of a huge page, which a system that hands them out unasked may
+  // use for lines. They are not asked for: on a virtual machine a huge page fresh from the
+  // host can cost several times its 512 small pages (opening 100 MB took 0.5 s instead of
+  // 0.2). Undo records come a few at a time: a huge page would make the first cost 2 MB.
   auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
-  madvise(base, ARENA, pk.lines ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  if (!pk.lines) madvise(base, ARENA, MADV_NOHUGEPAGE);
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
   while (at < pk.narenas && pk.arenas[at].base < base) ++at;
