@@ -222,7 +222,6 @@ int scopen() {
   if (ttopen() != 0) open_failure("Cannot open terminal");
   catch_resize();
   sckopen();
-  mouse_open();  // again, after the init string
   return 0;
 }
 
