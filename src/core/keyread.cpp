@@ -110,8 +110,7 @@ int get_key() {
     }
     c = (flags << 8) | tgetc();
   }
-  if ((c & 0xFF) < 0x20 || (c & 0xFF) == 0x7F) c = (c ^ 0x40) | KEY_CTRL;
-  return c;
+  return control_folded(c);
 }
 
 int get_key_or_paste() {

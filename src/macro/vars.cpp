@@ -309,18 +309,12 @@ int set_envar(int index, const char* value) {
     case EV_lastmesg: copy_field(lastmesg, value); break;
     case EV_line: return putctext(value);
     case EV_lterm: copy_field(lterm, value); break;
-    case EV_mmove:
-      mouse_move = clamp(num, 0, 2);
-      mouse_moves(mouse_move);
-      break;
+    case EV_mmove: mouse_moves(clamp(num, 0, 2)); break;
     case EV_modeflag:
       modeflag = flag;
       upwind();
       break;
-    case EV_msflag:
-      mouseflag = flag;
-      mouse_wanted(flag != 0);
-      break;
+    case EV_msflag: mouse_wanted(flag != 0); break;
     case EV_newscreen: newscreenflag = flag; break;
     case EV_orgcol: return new_col_org(TRUE, num);
     case EV_orgrow: return new_row_org(TRUE, num);

@@ -15,13 +15,14 @@
 #include <cstring>
 #include <utility>
 
+#include "base/encoding.h"
+#include "base/keycode.h"
 #include "base/status.h"
 #include "base/upcalls.h"
 #include "platform/hangup.h"
 #include "platform/mousereport.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
-#include "base/encoding.h"
 
 namespace {
 
@@ -306,23 +307,17 @@ std::string take_paste() {
 
 namespace {
 
-// The key-code bits of the extended group and of control keys (the key room's KEY_MOUSE
-// and KEY_CTRL), which this room may not include.
-constexpr int MOUSE_FLAG_BYTE = 0x10;
-constexpr int CTRL_FLAG = 0x0100;
-
 // The key code of the queued key at index i, and the index after it: a plain byte, a
 // recognised sequence, or the extended group (NUL, flags, mouse column and row, character).
 int queued_key(int i, int* next) {
   int e = key_queue[i++];
   if (e == 0 && i + 1 < qwrite) {
     int flags = key_queue[i++];
-    if ((flags & MOUSE_FLAG_BYTE) && i + 2 < qwrite) i += 2;  // a mouse key brings a position
+    if ((flags & (KEY_MOUSE >> 8)) && i + 2 < qwrite) i += 2;  // a mouse key brings a position
     e = (flags << 8) | key_queue[i++];
   }
   *next = i;
-  if ((e & 0xFF) < 0x20 || (e & 0xFF) == 0x7F) e = (e ^ 0x40) | CTRL_FLAG;
-  return e;
+  return control_folded(e);
 }
 
 }  // namespace

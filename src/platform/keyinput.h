@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/keycode.h"
+
 inline constexpr int NQUEUE = 256;     // entries of the input queue
 inline constexpr int NSEQNODES = 300;  // nodes of the key-sequence tree
 
@@ -24,6 +26,11 @@ int grabnowait();
 // Reads the bytes already waiting (without blocking) into the queue and takes the first
 // key with code `key` out of it; the keys before and after it stay queued in order.
 bool take_typed_key(int key);
+// A key code with a control character in its low byte as the key reader gives it: the
+// letter with KEY_CTRL.
+inline int control_folded(int c) {
+  return (c & 0xFF) < 0x20 || (c & 0xFF) == 0x7F ? (c ^ 0x40) | KEY_CTRL : c;
+}
 void qin(int entry);
 void qrep(int begin, int entry);  // the entries from begin on become entry
 void cook();

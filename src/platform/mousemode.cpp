@@ -3,8 +3,6 @@
 #include <termcap.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
 #include "base/globals.h"
 #include "platform/keyinput.h"
@@ -27,10 +25,7 @@ void send(const char* s) {
 bool speaks_mouse() {
   if (tgetstr(const_cast<char*>("Km"), nullptr) != nullptr) return true;
   const char* name = std::getenv("TERM");
-  if (name == nullptr) return false;
-  for (const char* family : {"xterm", "screen", "tmux"})
-    if (std::strncmp(name, family, std::strlen(family)) == 0) return true;
-  return false;
+  return name != nullptr && in_terminal_family(name, {"xterm", "screen", "tmux"});
 }
 
 // Button reports (1000) are always on with reporting; motion adds 1002 or 1003.

@@ -1,5 +1,7 @@
 #include "platform/mousereport.h"
 
+#include "base/keycode.h"
+
 namespace {
 
 // Bits of the report's button number.
@@ -11,11 +13,11 @@ constexpr int REPORT_MOTION = 0x20;
 constexpr int REPORT_WHEEL = 0x40;
 constexpr int REPORT_EXTRA = 0x80;  // buttons 8 to 11
 
-// The key code's high byte: its prefix flags shifted down by 8.
-constexpr int GROUP_CTRL = 0x01;
-constexpr int GROUP_MOUSE = 0x10;
-constexpr int GROUP_SHIFT = 0x20;
-constexpr int GROUP_ALT = 0x40;
+// The extended group carries the key code's high byte: its flags shifted down by 8.
+constexpr int GROUP_CTRL = KEY_CTRL >> 8;
+constexpr int GROUP_MOUSE = KEY_MOUSE >> 8;
+constexpr int GROUP_SHIFT = KEY_SHIFT >> 8;
+constexpr int GROUP_ALT = KEY_ALT >> 8;
 
 constexpr int MAX_POSITION = 9999;
 

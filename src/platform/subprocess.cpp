@@ -49,9 +49,15 @@ std::vector<std::string>& live_dirs() {
 
 int run_with_shell(const char* command) { return std::system(command); }
 
-ChildOps child_ops = {run_with_shell, stop_self, ttclose, ttopen};
+namespace {
 
-void use_system_child_ops() { child_ops = ChildOps{run_with_shell, stop_self, ttclose, ttopen}; }
+constexpr ChildOps system_child_ops = {run_with_shell, stop_self, ttclose, ttopen};
+
+}  // namespace
+
+ChildOps child_ops = system_child_ops;
+
+void use_system_child_ops() { child_ops = system_child_ops; }
 
 int callout(const char* command) {
   term.op_move(term.last_row, 0);

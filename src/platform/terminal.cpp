@@ -110,11 +110,9 @@ void load_paste_strings(const char* termname) {
   paste_off = fetch_string("BD");
   if (paste_on != nullptr && paste_off != nullptr) return;
   paste_on = paste_off = nullptr;
-  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
-    if (std::strncmp(termname, family, std::strlen(family)) == 0) {
-      paste_on = "\x1b[?2004h";
-      paste_off = "\x1b[?2004l";
-    }
+  if (in_terminal_family(termname, {"xterm", "tmux", "screen", "rxvt"})) {
+    paste_on = "\x1b[?2004h";
+    paste_off = "\x1b[?2004l";
   }
 }
 
@@ -149,6 +147,12 @@ int putc_for_tputs(int c) {
 [[noreturn]] void open_failure(const char* message) { terminal_lost(message); }
 
 }  // namespace
+
+bool in_terminal_family(const char* termname, std::initializer_list<const char*> families) {
+  for (const char* family : families)
+    if (std::strncmp(termname, family, std::strlen(family)) == 0) return true;
+  return false;
+}
 
 int tcapload(const char* termname) {
   int found = tgetent(termcap_entry, termname);
@@ -222,7 +226,6 @@ int scopen() {
   if (ttopen() != 0) open_failure("Cannot open terminal");
   catch_resize();
   sckopen();
-  mouse_open();  // again, after the init string
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 struct Terminal {
   int max_row = 120;
@@ -71,6 +72,9 @@ enum TermLoad { TLOAD_OK, TLOAD_NO_DATABASE, TLOAD_UNKNOWN, TLOAD_TOO_SMALL, TLO
 // Reads the termcap entry of a terminal type: geometry, capability strings, the
 // capability check and the key capabilities (handed to addkey). Part of scopen.
 int tcapload(const char* termname);
+// True when the terminal type's name begins with one of the family names, as
+// "xterm-256color" with "xterm".
+bool in_terminal_family(const char* termname, std::initializer_list<const char*> families);
 
 int ttopen();
 int ttclose();
