@@ -1,11 +1,19 @@
-// Environment variables and a current directory set for one test, put back at its end.
+// Environment variables and a current directory set for one test, put back at its end;
+// and a file read back whole.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+
+// A file's bytes, whole; empty when it cannot be read.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ScopedEnv {
  public:
