@@ -38,6 +38,27 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// A fresh directory, removed at the end of the test, however it ends; the current
+// directory stays where it is. The path is empty when none could be made.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name = "dir") {
+    std::string tmpl = "/tmp/quill-" + name + "-XXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A fresh directory that is the current one while the test runs.
 class ScopedDir {
  public:
