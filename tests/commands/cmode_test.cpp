@@ -11,6 +11,7 @@
 
 #include "base/globals.h"
 #include "platform/terminal.h"
+#include "support/case_name.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -44,8 +45,6 @@ TEST_P(CmodeTyping, LaysOutTheTypedCharacter) {
   EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
 }
 
-auto case_name = [](const auto& param_info) { return std::string(param_info.param.name); };
-
 INSTANTIATE_TEST_SUITE_P(
     ClosingBrace, CmodeTyping,
     ::testing::Values(
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"WithACount", "  {\n\t|", CU + "2}", "  {\n  }}|"},
         TypingCase{"OverwritingToo", "  {\n\t|x", "}", "  {\n  }|", 8, MODE_CMODE | MODE_OVER},
         TypingCase{"OutsideCmodePlain", "  {\n\t|", "}", "  {\n\t}|", 8, 0}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Pound, CmodeTyping,
@@ -69,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"OnceWhateverTheCount", "    |", CU + "3#", "#|"},
                       TypingCase{"AfterTextInPlace", "  x|", "#", "  x#|"},
                       TypingCase{"OutsideCmodePlain", "    |", "#", "    #|", 8, 0}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     GotoMatchingFence, CmodeTyping,
@@ -79,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"BracketsToTheLastCharacter", "|[\nx]", GOTO_FENCE, "[\nx|]"},
                       TypingCase{"OnALetterStays", "a|bc", GOTO_FENCE, "a|bc"},
                       TypingCase{"WithoutAMatchStays", "x |(a (b)", GOTO_FENCE, "x |(a (b)"}),
-    case_name);
+    CaseName());
 
 TEST(GotoMatchingFence, RingsTheBellAndFailsWithoutAMatch) {
   EditorHarness ed;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "support/case_name.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 
@@ -105,8 +106,7 @@ TEST_P(Utf8Keys, ChangeTheTextByCharacters) {
   EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Utf8Keys, ::testing::ValuesIn(utf8_cases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Utf8Keys, ::testing::ValuesIn(utf8_cases), CaseName());
 
 TEST(Utf8Keys, AMetaCharacterIsSaidToBeUnbound) {
   HarnessOptions options;

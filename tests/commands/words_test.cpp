@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "macro/eval.h"
+#include "support/case_name.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/line.h"
@@ -50,8 +51,6 @@ TEST_P(Words, ChangeTheTextAndPointAsDescribed) {
   EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
 }
 
-auto case_name = [](const auto& param_info) { return std::string(param_info.param.name); };
-
 INSTANTIATE_TEST_SUITE_P(
     Motion, Words,
     ::testing::Values(WordCase{"NextFromInsideAWord", "he|llo  world", forwword, 1, "hello  |world"},
@@ -64,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"PreviousTwoAcrossALine", "foo\nbar baz|", backword, 2, "foo\n|bar baz"},
                       WordCase{"PreviousIntoTheFirstWordFails", "fo|o bar", backword, 1, "|foo bar", FALSE},
                       WordCase{"PreviousNegativeGoesForward", "|foo bar", backword, -1, "foo |bar"}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Case, Words,
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"NoWordAheadFails", "abc |  ", upperword, 1, "abc   \n|", FALSE},
                       WordCase{"NegativeFails", "|abc", capword, -1, "|abc", FALSE},
                       WordCase{"ViewModeRefuses", "|abc", upperword, 1, "|abc", FALSE, 72, MODE_VIEW}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     DeleteNext, Words,
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"LastWordOfTheBuffer", "a |foo", delfword, 1, "a |"},
                       WordCase{"NoWordAheadDeletesNothing", "a  |  ", delfword, 1, "a    \n|", FALSE},
                       WordCase{"NegativeFails", "|foo", delfword, -1, "|foo", FALSE}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     DeletePrevious, Words,
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"TheFirstWordOfTheBuffer", "foo|", delbword, 1, "|"},
                       WordCase{"ZeroFails", "foo|", delbword, 0, "foo|", FALSE},
                       WordCase{"AtTheStartFails", "|foo", delbword, 1, "|foo", FALSE}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Wrap, Words,
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"AfterABlank", "hello |", wrapword, 1, "hello\n|"},
                       WordCase{"OneWordBreaksAfterIt", "helloworld|", wrapword, 1, "helloworld\n|"},
                       WordCase{"AtTheStartFails", "|", wrapword, 1, "|", FALSE}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, Words,
@@ -132,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"AnEmptyBufferIsDone", "|", fillpara, 1, "|"},
         WordCase{"NoFillColumnFails", "|a\nb", fillpara, 1, "|a\nb", FALSE, 0},
         WordCase{"ViewModeRefuses", "|a\nb", fillpara, 1, "|a\nb", FALSE, 72, MODE_VIEW}),
-    case_name);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     KillParagraph, Words,
@@ -140,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"TwoParagraphs", "|aa\n\nbb\n\ncc", killpara, 2, "|cc"},
                       WordCase{"ZeroDoesNothing", "|a\n\nb", killpara, 0, "|a\n\nb"},
                       WordCase{"NegativeDoesNothing", "|a\n\nb", killpara, -1, "|a\n\nb", FALSE}),
-    case_name);
+    CaseName());
 
 TEST(WordCharacters, SetByWcharsOnlyTheyMakeWords) {
   EditorHarness ed;

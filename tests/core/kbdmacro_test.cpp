@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "core/editor.h"
+#include "support/case_name.h"
 #include "support/editor_harness.h"
 
 namespace {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                   BEGIN + ESC + "xlist-buffers\r" + "ab" + END + CU + "2" + PLAY, "ababab|", nullptr},
         MacroCase{"ATypedKeyWaitsForTheEndOfThePlayback", "|", BEGIN + "ab" + END + CU + "3" + PLAY + "z",
                   "ababababz|", nullptr}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    CaseName());
 
 TEST(KeyboardMacroStore, AFullStoreEndsRecordingWithTheBell) {
   EditorHarness ed;

@@ -5,38 +5,26 @@
 #include <string>
 
 #include "base/globals.h"
+#include "display_fixture.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
 #include "text/buffer.h"
 #include "text/window.h"
+#include "windows/window_fixture.h"
 
 namespace {
 
 const std::string SPLIT = "\x18" "2";  // ^X2
 
-// "0:10* 11:10": top_row:text_rows of each window, "*" after the current one.
-std::string layout(Window* head, const Window* current) {
-  std::string text;
-  for (Window* wp = head; wp != nullptr; wp = wp->next) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(wp->top_row) + ':' + std::to_string(wp->text_rows);
-    if (wp == current) text += '*';
-  }
-  return text;
-}
-
-std::string numbered(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += (i > 1 ? "\n" : "") + ("line " + std::to_string(i));
-  return text;
-}
+using display_test::numbered_lines;
+using window_test::layout;
 
 TEST(Resize, EveryWindowIsFittedAndTheScreenRedrawnAtEachSize) {
   EditorHarness ed;
-  EditorHarness::set_text("|" + numbered(60));
+  EditorHarness::set_text(numbered_lines(60, 1));
   ed.type(SPLIT + "\x18o");  // split, and go to the lower window
-  ASSERT_EQ(layout(wheadp, curwp), "0:10 11:11*");
+  ASSERT_EQ(layout(), "0:10 11:11*");
 
   const struct {
     int rows, cols;
@@ -47,7 +35,7 @@ TEST(Resize, EveryWindowIsFittedAndTheScreenRedrawnAtEachSize) {
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols) + "\n" + ed.rows_text());
     EXPECT_EQ(term.last_row, s.rows - 1);
     EXPECT_EQ(term.ncol, s.cols);
-    EXPECT_EQ(layout(wheadp, curwp), s.layout);
+    EXPECT_EQ(layout(), s.layout);
     EXPECT_TRUE(invariants::windows_tile());
     EXPECT_EQ(ed.row(0).substr(0, 7), "line 1 ");
     int mode_row = s.rows - 2;
@@ -92,16 +80,16 @@ TEST(Resize, APopUpWaitingForItsKeyIsShownAgain) {
 
 TEST(Resize, TooSmallKeepsTheLayoutAndLosesNothing) {
   EditorHarness ed;
-  EditorHarness::set_text("|" + numbered(30));
+  EditorHarness::set_text(numbered_lines(30, 1));
   ed.type(SPLIT);
-  const std::string before = layout(wheadp, curwp);
+  const std::string before = layout();
   for (auto [rows, cols] : {std::pair{2, 80}, std::pair{24, 9}}) {
     ed.resize(rows, cols);
     EXPECT_EQ(ed.row(0).substr(0, std::min(cols - 1, 20)), std::string("[Terminal too small]").substr(0, std::min(cols - 1, 20)));
     ed.type("new ");  // typed blind: it still goes in
-    EXPECT_EQ(layout(wheadp, curwp), before);
+    EXPECT_EQ(layout(), before);
     ed.resize(24, 80);
-    EXPECT_EQ(layout(wheadp, curwp), before) << "24x80 is the size the layout was made for";
+    EXPECT_EQ(layout(), before) << "24x80 is the size the layout was made for";
   }
   EXPECT_EQ(EditorHarness::buffer_text().substr(0, 14), "new new line 1");
   EXPECT_EQ(ed.row(0).substr(0, 15), "new new line 1 ") << ed.rows_text();

@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display_fixture.h"
 #include "macro/eval.h"
+#include "support/case_name.h"
 #include "text/buffer.h"
 #include "text/charset.h"
 
@@ -73,8 +74,7 @@ TEST_P(Utf8Rows, ShowCharactersInTheirColumns) {
   EXPECT_EQ(ed.cursor_row(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Utf8Rows, ::testing::ValuesIn(row_cases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, Utf8Rows, ::testing::ValuesIn(row_cases), CaseName());
 
 TEST(Utf8Rows, TheColumnVariablesCountDisplayColumns) {
   EditorHarness ed(utf8_terminal(80));

@@ -5,20 +5,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/pty_session.h"
+#include "support/scoped_fs.h"
 
 namespace {
 
 const std::string kKeypadOn = "\x1b[?1h\x1b=";  // xterm's keypad transmit
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 unsigned mode_of(const std::string& path) {
   struct stat st {};

@@ -2,13 +2,12 @@
 // scrolling with the terminal, and the information options.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_session.h"
 #include "e2e/terminfo.h"
+#include "support/scoped_fs.h"
 
 namespace {
 
@@ -20,13 +19,6 @@ std::string numbered(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + std::string(i % 9, '.') + "\n";
   return text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
 }
 
 bool mode_line_at(const PtySession& s, int row, int cols) {
@@ -79,7 +71,7 @@ TEST(TerminalToday, ASizeOfTwoRowsAndBackLosesNothing) {
   EXPECT_EQ(s.row(0).substr(0, 18), "typed blind first ") << s.screen();
   EXPECT_TRUE(mode_line_at(s, 22, 80)) << s.screen();
   ASSERT_TRUE(s.type(CX + "\x13"));  // save
-  EXPECT_EQ(read_file(s.dir() + "/notes.txt"), "typed blind first\n");
+  EXPECT_EQ(slurp(s.dir() + "/notes.txt"), "typed blind first\n");
 }
 
 // Coming back from suspend-quill keeps the screen's own size and width when the
@@ -123,7 +115,7 @@ TEST(TerminalToday, APasteGoesInWholeAndPasteModeIsOnOnlyWhileEditing) {
   text += "last";
   ASSERT_TRUE(s.type("\x1b[200~" + text + "\x1b[201~", 10000));
   ASSERT_TRUE(s.type(CX + "\x13"));
-  EXPECT_TRUE(read_file(s.dir() + "/code.c") == text + "\n") << "the file differs from the paste";
+  EXPECT_TRUE(slurp(s.dir() + "/code.c") == text + "\n") << "the file differs from the paste";
   s.type(CX + "\x03");
   ASSERT_TRUE(s.wait_exit()) << s.screen();
   EXPECT_NE(s.output().rfind(PASTE_OFF), std::string::npos) << "turned off at close";

@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/scoped_fs.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ bool is_mode_line(const std::string& row) { return row.find("LoomWriter 4.00") !
 
 TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   if (run("tmux -V").rfind("tmux", 0) != 0) GTEST_SKIP() << "tmux is not installed (./test installs it)";
-  char tmpl[] = "/tmp/quill-tmux-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  TempDir tmp("tmux");
+  ASSERT_FALSE(tmp.path().empty());
+  const std::string& dir = tmp.path();
   {
     std::ofstream out(dir + "/notes.txt");
     for (int i = 1; i <= 100; ++i) out << "line " << i << "\n";
@@ -133,8 +134,6 @@ TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   EXPECT_EQ(first, "pasted {");
   EXPECT_EQ(second, "\tx(); }hello line 1");
   EXPECT_EQ(third, "line 2");
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

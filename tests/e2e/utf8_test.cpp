@@ -2,11 +2,10 @@
 // LC_ALL=C, and under both the bytes that reach the terminal for hostile text and names.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/pty_session.h"
+#include "support/scoped_fs.h"
 
 namespace {
 
@@ -15,13 +14,6 @@ const std::string HAN = "\xE4\xB8\xAD";
 const std::string MARK = "\xCC\x81";
 const std::string SMILE = "\xF0\x9F\x98\x80";
 const std::string RLO = "\xE2\x80\xAE";
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 PtyOptions utf8_file(const std::string& name, const std::string& contents, int cols = 80) {
   PtyOptions o;

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,13 +12,11 @@
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "support/editor_harness.h"
+#include "support/scoped_fs.h"
 
 namespace file_test {
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ::slurp;
 
 // Queues the bytes of the answers the next prompts will read.
 inline void answer(std::string_view keys) {

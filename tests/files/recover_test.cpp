@@ -27,24 +27,10 @@ namespace {
 int hook_runs = 0;
 int count_hook(int, int) { return ++hook_runs, TRUE; }
 
-// A directory that is not the current one, removed at the end.
-struct Dir {
-  std::string path_;
-  Dir() {
-    char tmpl[] = "/tmp/quill-recover-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-};
-
 class Recovery : public ::testing::Test {
  protected:
-  Dir home;
-  Dir tmp;
+  TempDir home{"recover"};
+  TempDir tmp{"recover"};
   ScopedDir cwd;
   ScopedEnv home_env{"HOME", home.path()};
   ScopedEnv tmp_env{"TMPDIR", tmp.path()};

@@ -20,13 +20,8 @@
 
 namespace {
 
+using values_test::FunctionCase;
 using values_test::ValuesTest;
-
-struct FunctionCase {
-  const char* call;
-  const char* result;
-};
-void PrintTo(const FunctionCase& c, std::ostream* os) { *os << c.call; }
 
 // clang-format off
 const FunctionCase function_cases[] = {

@@ -11,17 +11,12 @@
 
 namespace {
 
+using values_test::FunctionCase;
 using values_test::ValuesTest;
-
-struct Utf8FunctionCase {
-  const char* call;
-  const char* result;
-};
-void PrintTo(const Utf8FunctionCase& c, std::ostream* os) { *os << c.call; }
 
 // é is C3 A9, É is C3 89, 中 is E4 B8 AD, a combining acute is CC 81.
 // clang-format off
-const Utf8FunctionCase utf8_function_cases[] = {
+const FunctionCase utf8_function_cases[] = {
     {"&length \"a\xC3\xA9\xE4\xB8\xAD\"", "3"},
     {"&length \"e\xCC\x81\x80\"", "2"},  // a mark joins its letter; a stray byte is one
     {"&left \"a\xC3\xA9\xE4\xB8\xAD" "b\" 2", "a\xC3\xA9"},
@@ -47,7 +42,7 @@ const Utf8FunctionCase utf8_function_cases[] = {
 };
 // clang-format on
 
-class Utf8Function : public ValuesTest, public ::testing::WithParamInterface<Utf8FunctionCase> {
+class Utf8Function : public ValuesTest, public ::testing::WithParamInterface<FunctionCase> {
  protected:
   void SetUp() override {
     ValuesTest::SetUp();

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ inline const std::string CTLX_G = "\x18"
                                   "g";  // ^XG display
 inline const std::string EVAL_KEY = "\x18"
                                     "q";  // ^XQ, free by default: the test's evaluation command
+
+// A function call and the value it gives, for the tables of function cases.
+struct FunctionCase {
+  const char* call;
+  const char* result;
+};
+inline void PrintTo(const FunctionCase& c, std::ostream* os) { *os << c.call; }
 
 // What the evaluation command evaluates on the editor's side, and what it got.
 inline std::string typed_expr;

@@ -9,6 +9,7 @@
 
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "support/scoped_fs.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ class MouseMode : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_write_ = tty_write;
-    const char* term_name = std::getenv("TERM");
-    saved_term_ = term_name != nullptr ? term_name : "";
-    setenv("TERM", "xterm", 1);
     sent.clear();
     tty_write = [](const char* bytes, long count) {
       sent.append(bytes, static_cast<size_t>(count));
@@ -33,13 +31,12 @@ class MouseMode : public ::testing::Test {
     mouse_moves(1);
     mouse_move_reporting(true);
     tty_write = saved_write_;
-    setenv("TERM", saved_term_.c_str(), 1);
     keyinput_reset();
   }
   static std::string take() { return std::exchange(sent, std::string()); }
 
+  ScopedEnv term_{"TERM", "xterm"};  // put back after the test, also where it sets its own
   long (*saved_write_)(const char*, long) = nullptr;
-  std::string saved_term_;
 };
 
 TEST_F(MouseMode, OpenAsksForReportsAndCloseStopsThemOnce) {

@@ -1,11 +1,19 @@
-// Environment variables and a current directory set for one test, put back at its end.
+// Environment variables and a current directory set for one test, put back at its end;
+// and a file read back whole.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+
+// A file's bytes, whole; empty when it cannot be read.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ScopedEnv {
  public:
@@ -28,6 +36,27 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
+};
+
+// A fresh directory, removed at the end of the test, however it ends; the current
+// directory stays where it is. The path is empty when none could be made.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name = "dir") {
+    std::string tmpl = "/tmp/quill-" + name + "-XXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // A fresh directory that is the current one while the test runs.

@@ -7,13 +7,14 @@
 
 namespace window_test {
 
-// "0:10* 11:10": top_row:text_rows of each window from the top, "*" after the current one.
-inline std::string layout() {
+// "0:10* 11:10": top_row:text_rows of each window from the top, "*" after the current one;
+// of the current screen unless another screen's windows are named.
+inline std::string layout(Window* head = wheadp, const Window* current = curwp) {
   std::string text;
-  for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+  for (Window* wp = head; wp != nullptr; wp = wp->next) {
     if (!text.empty()) text += ' ';
     text += std::to_string(wp->top_row) + ':' + std::to_string(wp->text_rows);
-    if (wp == curwp) text += '*';
+    if (wp == current) text += '*';
   }
   return text;
 }

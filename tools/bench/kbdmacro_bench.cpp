@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/editor_harness.h"
+#include "require.h"
 #include "vim_peer.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr long LINES = 100000;
 const std::string BEGIN = "\x18(";
 const std::string END = "\x18)";
 const std::string PLAY = "\x18" "e";
-
-// A benchmark whose work was not done timed nothing: it stops the run loudly.
-void require(bool done, const std::string& what) {
-  if (done) return;
-  std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-  std::exit(1);
-}
 
 std::string numbered_lines(long count) {
   std::string text;

@@ -23,6 +23,7 @@
 #include "text/linenum.h"
 #include "text/undo.h"
 #include "text/window.h"
+#include "require.h"
 #include "vim_peer.h"
 
 namespace {
@@ -35,13 +36,6 @@ double seconds_for(EditorHarness& ed, const std::string& keys) {
   auto start = Clock::now();
   ed.type(keys);
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A benchmark whose work was not done would time nothing: it stops the run loudly.
-void require(bool done, const char* what) {
-  if (done) return;
-  std::fprintf(stderr, "FAILED: %s\n", what);
-  std::exit(1);
 }
 
 // Lines of 59 characters and their line ends, `bytes` in all.
