@@ -89,16 +89,6 @@ void search_reset() {
   matchoff = 0;
 }
 
-int eq(int a, int b) {
-  a &= 0xFF;
-  b &= 0xFF;
-  if (!(curbp->modes & MODE_EXACT)) {
-    if (is_lower(a)) a = chcase(a) & 0xFF;
-    if (is_lower(b)) b = chcase(b) & 0xFF;
-  }
-  return a == b;
-}
-
 void setjtable() {
   make_delta(deltapat, pat);
   copy_field(tap, pat);
