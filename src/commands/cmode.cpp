@@ -78,10 +78,8 @@ bool scan_for_fence(int (*step)(int, int), int same, int match, const Line* limi
 
 // Display column of the first character after the leading blanks of the point's line.
 int indentation_column() {
-  Line* lp = curwp->point_line;
-  curwp->point_offset = 0;
-  while (curwp->point_offset < lp->length() && is_blank(lp->at(curwp->point_offset))) ++curwp->point_offset;
-  return getccol(FALSE);
+  const Line* lp = curwp->point_line;
+  return column_of(lp, lp->length(), true);
 }
 
 // Makes the blanks before the point reach `target`: deletes them down to it, then tabs
