@@ -52,11 +52,7 @@ struct Point {
 
 Point saved_point() { return {curwp->point_line, curwp->point_offset}; }
 
-void restore(Point p) {
-  curwp->point_line = p.line;
-  curwp->point_offset = p.offset;
-  curwp->update_flags |= WIN_MOVE;
-}
+void restore(Point p) { point_to(p.line, p.offset); }
 
 // Steps the point one character at a time with `step`, reading the character reached:
 // `same` opens one more level, `match` closes one. True when the levels balance, the

@@ -157,9 +157,7 @@ int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats
     MatchResult m;
     int status = scan_pattern(cells, direct, pos, rules, m);
     if (status == ABORT) {
-      curwp->point_line = origin_line;
-      curwp->point_offset = origin_offset;
-      curwp->update_flags |= WIN_MOVE;
+      point_to(origin_line, origin_offset);
       return ctrlg(FALSE, 0);
     }
     if (status != TRUE) return FALSE;

@@ -223,9 +223,7 @@ int locate(const TagEntry& entry, std::string_view word) {
   int status = find_address(entry, at);
   if (status == TRUE) status = find_word(word, at);
   if (status != TRUE) return status;
-  curwp->point_line = at.line;
-  curwp->point_offset = at.offset;
-  curwp->update_flags |= WIN_MOVE;
+  point_to(at.line, at.offset);
   return TRUE;
 }
 
