@@ -126,9 +126,12 @@ void ab_typed(int c, const char* bytes, int len) {
   for (int i = 0; i < len; ++i) ab_save(static_cast<unsigned char>(bytes[i]));
 }
 
-void ab_expand() {
-  if (!(curbp->modes & MODE_ABBREV) || (curbp->modes & MODE_VIEW)) return;
-  const char* value = ab_len > 0 ? ab_lookup(ab_word) : nullptr;
+namespace {
+
+// Replaces the typed word by value (when it is still before the point) and starts a new
+// word. value is the typed word's entry, or null when it has none.
+void expand_with(const char* value) {
+  if (curbp->modes & MODE_VIEW) return;
   if (value != nullptr && word_before_point()) {
     std::string expansion = value;  // the entry may go while the wrap hook runs
     if (ldelete(-ab_len, FALSE) == TRUE) insert_expansion(expansion.c_str());
@@ -138,8 +141,18 @@ void ab_expand() {
   ab_word[0] = '\0';
 }
 
+}  // namespace
+
+void ab_expand() {
+  if (!(curbp->modes & MODE_ABBREV)) return;
+  expand_with(ab_len > 0 ? ab_lookup(ab_word) : nullptr);
+}
+
+// The typed word's entry is looked up once, on every key typed in ABBREV mode.
 void ab_quick_expand() {
-  if ((curbp->modes & MODE_ABBREV) && ab_quick && ab_len > 0 && ab_lookup(ab_word) != nullptr) ab_expand();
+  if (!(curbp->modes & MODE_ABBREV) || !ab_quick || ab_len == 0) return;
+  const char* value = ab_lookup(ab_word);
+  if (value != nullptr) expand_with(value);
 }
 
 const char* ab_lookup(const char* name) {

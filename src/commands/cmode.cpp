@@ -52,11 +52,7 @@ struct Point {
 
 Point saved_point() { return {curwp->point_line, curwp->point_offset}; }
 
-void restore(Point p) {
-  curwp->point_line = p.line;
-  curwp->point_offset = p.offset;
-  curwp->update_flags |= WIN_MOVE;
-}
+void restore(Point p) { point_to(p.line, p.offset); }
 
 // Steps the point one character at a time with `step`, reading the character reached:
 // `same` opens one more level, `match` closes one. True when the levels balance, the
@@ -78,10 +74,8 @@ bool scan_for_fence(int (*step)(int, int), int same, int match, const Line* limi
 
 // Display column of the first character after the leading blanks of the point's line.
 int indentation_column() {
-  Line* lp = curwp->point_line;
-  curwp->point_offset = 0;
-  while (curwp->point_offset < lp->length() && is_blank(lp->at(curwp->point_offset))) ++curwp->point_offset;
-  return getccol(FALSE);
+  const Line* lp = curwp->point_line;
+  return column_of(lp, lp->length(), true);
 }
 
 // Makes the blanks before the point reach `target`: deletes them down to it, then tabs

@@ -162,11 +162,7 @@ class ISearch {
     status_ = TRUE;
   }
 
-  void back_to_origin() {
-    curwp->point_line = origin_line_;
-    curwp->point_offset = origin_offset_;
-    curwp->update_flags |= WIN_MOVE;
-  }
+  void back_to_origin() { point_to(origin_line_, origin_offset_); }
 
   // Reads keys until the search ends (its result) or characters are taken back (RESTART).
   int pass() {

@@ -13,6 +13,12 @@
 
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
+void point_to(Line* lp, int offset) {
+  curwp->point_line = lp;
+  curwp->point_offset = offset;
+  curwp->update_flags |= WIN_MOVE;
+}
+
 namespace {
 
 
@@ -25,12 +31,6 @@ bool in_set(const char* set, int c) {
 
 bool line_begins_with_one_of(const Line* lp, const char* set) {
   return lp->length() > 0 && in_set(set, lp->at(0));
-}
-
-void point_to(Line* lp, int offset) {
-  curwp->point_line = lp;
-  curwp->point_offset = offset;
-  curwp->update_flags |= WIN_MOVE;
 }
 
 // The lines a page moves without an argument: the window less the overlap.

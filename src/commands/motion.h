@@ -22,6 +22,8 @@ int gotomark(int f, int n);
 
 // The count for the other direction: -n, the most negative count giving the largest.
 int opposite(int n);
+// Puts the point of the current window at (lp, offset), for the window to follow.
+void point_to(Line* lp, int offset);
 
 int char_width(int c, int col);  // display column after c drawn at col (the width rule)
 int getccol(int bflg);

@@ -204,9 +204,7 @@ class Replacer {
           mlwrite("Aborted!");
           return FALSE;
         case ANSWER_BACK:
-          curwp->point_line = origin_line_;
-          curwp->point_offset = origin_offset_;
-          curwp->update_flags |= WIN_MOVE;
+          point_to(origin_line_, origin_offset_);
           mlwrite("Aborted!");
           return FALSE;
         case ANSWER_SKIP:

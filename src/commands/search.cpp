@@ -89,16 +89,6 @@ void search_reset() {
   matchoff = 0;
 }
 
-int eq(int a, int b) {
-  a &= 0xFF;
-  b &= 0xFF;
-  if (!(curbp->modes & MODE_EXACT)) {
-    if (is_lower(a)) a = chcase(a) & 0xFF;
-    if (is_lower(b)) b = chcase(b) & 0xFF;
-  }
-  return a == b;
-}
-
 void setjtable() {
   make_delta(deltapat, pat);
   copy_field(tap, pat);
@@ -167,9 +157,7 @@ int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats
     MatchResult m;
     int status = scan_pattern(cells, direct, pos, rules, m);
     if (status == ABORT) {
-      curwp->point_line = origin_line;
-      curwp->point_offset = origin_offset;
-      curwp->update_flags |= WIN_MOVE;
+      point_to(origin_line, origin_offset);
       return ctrlg(FALSE, 0);
     }
     if (status != TRUE) return FALSE;

@@ -27,7 +27,6 @@ const PatternCells& search_cells(int direct);
 void setjtable();
 int mcstr();
 void mcclear();
-int eq(int a, int b);
 const char* group_text(int g);  // the last match's group g (0: the whole match), "" if none
 std::string_view group_match(int g);  // the same, whole even where it holds a NUL byte
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "keys/prompt.h"
 #include "text/buffer.h"
 #include "text/charset.h"
+#include "text/linenum.h"
 #include "text/memory.h"
 
 namespace {
@@ -183,15 +185,15 @@ std::string_view text_of(const Line* lp) { return std::string_view(lp->text(), s
 // Where the address points in the current buffer: the line, and the offset of the match.
 // TRUE, FALSE when nothing matches, ABORT.
 int find_address(const TagEntry& entry, Place& at) {
+  if (entry.kind == TagAddress::LineNumber) {
+    Line* lp = line_at(curbp, entry.line > INT_MAX ? INT_MAX : static_cast<int>(entry.line));
+    if (lp == curbp->header) return FALSE;
+    at = Place{lp, 0};
+    return TRUE;
+  }
   long lines = 0;
-  long number = 1;
-  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next, ++number) {
+  for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
     if (aborted_at(lines)) return ABORT;
-    if (entry.kind == TagAddress::LineNumber) {
-      if (number < entry.line) continue;
-      at = Place{lp, 0};
-      return TRUE;
-    }
     std::size_t pos = match_in_line(entry, text_of(lp));
     if (pos != std::string_view::npos) {
       at = Place{lp, static_cast<int>(pos)};
@@ -221,9 +223,7 @@ int locate(const TagEntry& entry, std::string_view word) {
   int status = find_address(entry, at);
   if (status == TRUE) status = find_word(word, at);
   if (status != TRUE) return status;
-  curwp->point_line = at.line;
-  curwp->point_offset = at.offset;
-  curwp->update_flags |= WIN_MOVE;
+  point_to(at.line, at.offset);
   return TRUE;
 }
 

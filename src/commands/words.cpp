@@ -59,12 +59,6 @@ bool forward_while(bool (*keep)()) {
   return forward_while(keep, steps);
 }
 
-void point_to(Line* lp, int offset) {
-  curwp->point_line = lp;
-  curwp->point_offset = offset;
-  curwp->update_flags |= WIN_MOVE;
-}
-
 // A line that was changed by wrapping or filling is shown from its first column again.
 void unscroll_sideways() {
   if (curwp->first_col == 0) return;
