@@ -1,6 +1,5 @@
 #include "commands/buffercmds.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "base/bounded.h"
@@ -28,20 +27,6 @@ Buffer* ask_buffer(const char* prompt, int f) {
   Buffer* bp = getcbuf(prompt, dflt != nullptr ? dflt->name : mainbuf, TRUE);
   if (bp != nullptr && f) bp->flags |= BUF_INVISIBLE;
   return bp;
-}
-
-}  // namespace
-
-namespace {
-
-// A window takes its point, marks and first column from another window or from the
-// buffer's saved copies.
-void take_position(Window* wp, const Window* from) {
-  wp->point_line = from->point_line;
-  wp->point_offset = from->point_offset;
-  std::memcpy(wp->mark_line, from->mark_line, sizeof wp->mark_line);
-  std::memcpy(wp->mark_offset, from->mark_offset, sizeof wp->mark_offset);
-  wp->first_col = from->first_col;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "display/glyphs.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -8,9 +9,16 @@ namespace {
 
 constexpr std::size_t GLYPH_LIMIT = 1 << 16;
 
+// Looked up by a view of the bytes: a character already known, as nearly every one drawn
+// is, costs no allocation.
+struct BytesHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+
 struct GlyphTable {
   std::vector<std::string> bytes{"", "\xEF\xBF\xBD"};  // id 0 unused, id 1 the replacement
-  std::unordered_map<std::string, uint32_t> ids{{"\xEF\xBF\xBD", 1}};
+  std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> ids{{"\xEF\xBF\xBD", 1}};
 };
 
 GlyphTable& table() {
@@ -22,12 +30,11 @@ GlyphTable& table() {
 
 uint32_t glyph_id(std::string_view bytes) {
   GlyphTable& t = table();
-  std::string key(bytes);
-  if (auto it = t.ids.find(key); it != t.ids.end()) return it->second;
+  if (auto it = t.ids.find(bytes); it != t.ids.end()) return it->second;
   if (t.bytes.size() >= GLYPH_LIMIT) return 1;
   auto id = static_cast<uint32_t>(t.bytes.size());
-  t.bytes.push_back(key);
-  t.ids.emplace(std::move(key), id);
+  t.bytes.emplace_back(bytes);
+  t.ids.emplace(t.bytes.back(), id);
   return id;
 }
 

@@ -20,23 +20,19 @@ void select_global_colours() {
   term.op_set_back(gbcolor);
 }
 
-void put_advance(int c) {
-  mlout(c);
-}
-
 // Digits most significant first; the magnitude is unsigned so that the most negative
 // value has one too.
 void put_digits(unsigned long long magnitude, int radix) {
   static const char digits[] = "0123456789ABCDEF";
   if (magnitude >= static_cast<unsigned long long>(radix)) put_digits(magnitude / radix, radix);
-  put_advance(digits[magnitude % radix]);
+  mlout(digits[magnitude % radix]);
 }
 
 void put_number(long long value, int radix) {
   if (radix < 2 || radix > 16) radix = 10;
   unsigned long long magnitude = static_cast<unsigned long long>(value);
   if (value < 0) {
-    put_advance('-');
+    mlout('-');
     magnitude = 0 - magnitude;
   }
   put_digits(magnitude, radix);
@@ -117,11 +113,11 @@ void mlputli(long l, int r) { put_number(l, r); }
 
 void mlputf(int s) {
   put_number(s / 100, 10);
-  put_advance('.');
+  mlout('.');
   int hundredths = s % 100;
   if (hundredths < 0) hundredths = -hundredths;
-  put_advance('0' + hundredths / 10);
-  put_advance('0' + hundredths % 10);
+  mlout('0' + hundredths / 10);
+  mlout('0' + hundredths % 10);
 }
 
 namespace {
@@ -148,8 +144,8 @@ void write_message(const char* fmt, va_list* args) {
     char directive = *++p;
     if (directive == '\0') break;  // a "%" that ends the format ends the message
     if (args == nullptr) {
-      if (directive != '%') put_advance('%');
-      put_advance(static_cast<unsigned char>(directive));
+      if (directive != '%') mlout('%');
+      mlout(static_cast<unsigned char>(directive));
       continue;
     }
     switch (directive) {
@@ -159,7 +155,7 @@ void write_message(const char* fmt, va_list* args) {
       case 'D': mlputli(va_arg(*args, long), 10); break;
       case 's': mlputs(va_arg(*args, const char*)); break;
       case 'f': mlputf(va_arg(*args, int)); break;
-      default: put_advance(static_cast<unsigned char>(directive)); break;
+      default: mlout(static_cast<unsigned char>(directive)); break;
     }
   }
 

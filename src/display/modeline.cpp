@@ -14,15 +14,11 @@
 
 namespace {
 
-void put_text(const char* s) {
-  vtputs(s);
-}
-
 void put_number(long value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits - 1, value);
   *result.ptr = '\0';
-  put_text(digits);
+  vtputs(digits);
 }
 
 void put_modes(const Buffer* bp) {
@@ -31,10 +27,10 @@ void put_modes(const Buffer* bp) {
   for (int i = 0; i < NUM_MODES; ++i) {
     if (!(bp->modes & (1 << i))) continue;
     if (!first) vtputc(' ');
-    put_text(modename[i]);
+    vtputs(modename[i]);
     first = false;
   }
-  put_text(") ");
+  vtputs(") ");
 }
 
 }  // namespace
@@ -57,41 +53,41 @@ void modeline(Window* wp) {
   vtputc(bp->flags & BUF_TRUNCATED ? '#' : fill);
   vtputc(bp->flags & BUF_CHANGED ? '*' : fill);
   if (bp->flags & BUF_NARROWED) {
-    put_text("<>");
+    vtputs("<>");
   } else {
     vtputc(fill);
     vtputc(fill);
   }
 
   vtputc(' ');
-  put_text(PRODUCT);
+  vtputs(PRODUCT);
   vtputc(' ');
-  put_text(VERSION);
+  vtputs(VERSION);
   vtputc(' ');
   if (timeflag && wp->next == nullptr) {
     char now[NTIME];
     getdtime(now);
     if (now[0] != '\0') {
       vtputc('[');
-      put_text(now);
-      put_text("] ");
+      vtputs(now);
+      vtputs("] ");
       copy_field(lasttime, now);
     }
   }
   if (dispundo && wp == curwp) {
     vtputc('{');
     put_number(bp->undo_count);
-    put_text("} ");
+    vtputs("} ");
   }
   if (wp->first_col > 0) {
-    put_text("[<");
+    vtputs("[<");
     put_number(wp->first_col);
     vtputc(']');
   }
   if (posflag && wp == curwp) {
-    put_text("L:");
+    vtputs("L:");
     put_number(line_number(wp->buffer, wp->point_line));
-    put_text(" C:");
+    vtputs(" C:");
     put_number(column_of(curwp->point_line, curwp->point_offset, false));
     vtputc(' ');
   }
@@ -100,13 +96,13 @@ void modeline(Window* wp) {
   vtputc(fill);
   vtputc(fill);
   vtputc(' ');
-  put_text(bp->name);
+  vtputs(bp->name);
   vtputc(' ');
   vtputc(fill);
   vtputc(fill);
   if (bp->file_name[0] != '\0') {
-    put_text(" File: ");
-    put_text(bp->file_name);
+    vtputs(" File: ");
+    vtputs(bp->file_name);
     vtputc(' ');
   }
   while (vtcol < term.ncol) vtputc(fill);

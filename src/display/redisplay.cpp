@@ -602,20 +602,27 @@ void scroll_window(const Window* wp) {
   int top = wp->top_row;
   int rows = std::min(window_rows(wp), used_rows() - top);
   if (rows < 2) return;
-  int width = row_width();
-  std::vector<RowKey> want(rows), have(rows);
+  // The flags first: most updates change one row or none, and then no row is hashed.
   int changed = 0;
   for (int i = 0; i < rows; ++i) {
-    VideoRow* vp = virtual_rows[top + i];
-    VideoRow* pp = physical_rows[top + i];
-    if (pp->flags & ROW_INVALID) return;  // the terminal's rows are not known
-    if (vp->flags & ROW_CHANGED) ++changed;
-    want[i] = row_key(vp, vp->want_fore, vp->want_back, width);
-    have[i] = row_key(pp, vp->drawn_fore, vp->drawn_back, width);
+    if (physical_rows[top + i]->flags & ROW_INVALID) return;  // the terminal's rows are not known
+    if (virtual_rows[top + i]->flags & ROW_CHANGED) ++changed;
   }
   if (changed < 2) return;
-  std::vector<char> spaces(width, ' ');
-  std::vector<uint32_t> no_glyphs(width, GLYPH_NONE);
+  int width = row_width();
+  // Kept from one update to the next, so that an update allocates nothing here.
+  static std::vector<RowKey> want, have;
+  static std::vector<char> spaces;
+  static std::vector<uint32_t> no_glyphs;
+  want.resize(rows);
+  have.resize(rows);
+  for (int i = 0; i < rows; ++i) {
+    VideoRow* vp = virtual_rows[top + i];
+    want[i] = row_key(vp, vp->want_fore, vp->want_back, width);
+    have[i] = row_key(physical_rows[top + i], vp->drawn_fore, vp->drawn_back, width);
+  }
+  spaces.assign(width, ' ');
+  no_glyphs.assign(width, GLYPH_NONE);
   VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, spaces.data(), no_glyphs.data()};
   int k = best_shift(want, have, row_key(&blank_row, wp->fore_color, wp->back_color, width).hash);
   if (k == 0) return;

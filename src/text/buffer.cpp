@@ -171,7 +171,6 @@ char* flong_asc(char* dest, int width, long num) {
 
 namespace {
 
-// Pads to a column as the list is shown: under UTF-8 a name's bytes are not its columns.
 void append_number(std::string& line, int width, long num) {
   char field[32];
   line += flong_asc(field, width, num);

@@ -282,29 +282,18 @@ int utf8_upper(int code) { return same_length_case(code, static_cast<int>(towupp
 int utf8_lower(int code) { return same_length_case(code, static_cast<int>(towlower(static_cast<wint_t>(code)))); }
 bool utf8_letter_or_digit(int code) { return iswalnum(static_cast<wint_t>(code)) != 0; }
 
-bool utf8_change_case(char* s, int len, bool upper) {
-  bool changed = false;
-  for (int i = 0; i < len;) {
-    Decoded d = utf8_decode(s + i, len - i);
-    if (d.code != NOT_VALID) {
-      int to = upper ? utf8_upper(d.code) : utf8_lower(d.code);
-      if (to != d.code) {
-        utf8_encode(to, s + i);
-        changed = true;
-      }
-    }
-    i += d.len;
-  }
-  return changed;
-}
-
 bool change_case_text(char* s, int len, bool upper) {
   bool changed = false;
   for (int i = 0; i < len;) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80 && utf8_text()) {
+      // A stray byte stays as it is; a character takes its pair of the same length.
       Decoded d = utf8_decode(s + i, len - i);
-      changed |= utf8_change_case(s + i, d.len, upper);
+      int to = d.code == NOT_VALID ? d.code : upper ? utf8_upper(d.code) : utf8_lower(d.code);
+      if (to != d.code) {
+        utf8_encode(to, s + i);
+        changed = true;
+      }
       i += d.len;
       continue;
     }

@@ -90,11 +90,6 @@ int utf8_upper(int code);
 int utf8_lower(int code);
 bool utf8_letter_or_digit(int code);  // letters and digits of every script
 
-// Changes the case of every character of s[0..len) in place (upper or lower). Valid
-// sequences stay valid, other bytes stay as they are, the length never changes. The
-// byte rule is the caller's (the case table); this is the UTF-8 one.
-bool utf8_change_case(char* s, int len, bool upper);
-
 // Changes the case of every character of s[0..len) in place, never its length: bytes
 // by the case table, and under UTF-8 the characters beyond ASCII by their own pairs
 // (the table's high pairs then stay out, since those bytes are parts of characters).

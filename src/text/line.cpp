@@ -327,13 +327,20 @@ int linstr(const char* s, long len) {
     }
     if (run_end == nullptr) run_end = end;
     int n = static_cast<int>(std::min<long>(run_end - s, INT32_MAX / 2));  // a line's size is 32-bit
-    status = linsert(n, static_cast<unsigned char>(*s));
-    if (status == TRUE) std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
+    status = linsert_bytes(s, n);
     s += n;
   }
   if (status != TRUE) mlwrite("%%Can not insert string");
   undoing = saved;
   return status;
+}
+
+int linsert_bytes(const char* s, int n) {
+  if (n <= 0) return TRUE;
+  int status = linsert(n, static_cast<unsigned char>(s[0]));
+  if (status != TRUE) return status;
+  std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
+  return TRUE;
 }
 
 int linsert_char(int n, const char* bytes, int len) {

@@ -93,6 +93,7 @@ void lchange(int flag);
 int linsert(int n, int c);
 int linstr(const char* s);
 int linstr(const char* s, long len);  // text that may hold NUL bytes; CR is a line break
+int linsert_bytes(const char* s, int n);  // n bytes as they are (NUL, CR) with one insertion
 int linsert_char(int n, const char* bytes, int len);  // n copies of one character's bytes
 // The point never stops inside a character: when an edit has put it there (typing before
 // a combining mark joins them, a join of lines, an undo) it goes to that character's end.

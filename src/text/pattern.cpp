@@ -394,8 +394,6 @@ bool same_character(const char* a, int alen, const char* b, int blen, bool exact
   return fold(da.code) == fold(db.code);
 }
 
-// Whether the skip table finds every place of the literal: its shifts fold only ASCII
-// letters, so under UTF-8 a folded literal must hold no character with another case.
 // A literal's text as a cell holds it (its bytes reversed for a reverse scan) copied to
 // `out` in reading order, whose characters can then be decoded; returns its length.
 int reading_order(const char* t, int len, bool reversed, char (&out)[NPATTERN]) {
@@ -407,6 +405,8 @@ int reading_order(const char* t, int len, bool reversed, char (&out)[NPATTERN]) 
   return len;
 }
 
+// Whether the skip table finds every place of the literal: its shifts fold only ASCII
+// letters, so under UTF-8 a folded literal must hold no character with another case.
 bool skip_table_finds(const char* table_text, int len, bool exact, bool reversed) {
   if (!utf8_text() || exact) return true;
   char text[NPATTERN];

@@ -44,15 +44,6 @@ bool continues_insertion(int32_t line, int32_t offset) {
   return next_insertion.buffer == curbp && next_insertion.line == line && next_insertion.offset == offset;
 }
 
-// Inserts len bytes exactly as they are (NUL and CR included) with one insertion.
-int insert_bytes(const char* s, long len) {
-  if (len <= 0) return TRUE;
-  int status = linsert(static_cast<int>(len), static_cast<unsigned char>(s[0]));
-  if (status != TRUE) return status;
-  std::memcpy(curwp->point_line->text() + curwp->point_offset - len, s, static_cast<std::size_t>(len));
-  return TRUE;
-}
-
 int insert_breaks(long n) {
   for (; n > 0; --n) {
     int status = lnewline();
@@ -86,7 +77,7 @@ int replay(const UndoRecord* rp) {
       return ldelete(rp->count, FALSE);
     case UNDO_DSTR:
       // The piece of one line: a CR in it is a character, not a line break.
-      return insert_bytes(rp->data, rp->count);
+      return linsert_bytes(rp->data, rp->count);
     case UNDO_REPC: {
       if (curwp->point_offset < curwp->point_line->length()) {
         int status = ldelete(1, FALSE);

@@ -1,5 +1,6 @@
 #include "text/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bounded.h"
@@ -7,21 +8,45 @@
 #include "platform/terminal.h"
 #include "text/memory.h"
 
-void save_position(Buffer* bp, const Window* wp) {
-  bp->dot_line = wp->point_line;
-  bp->dot_offset = wp->point_offset;
-  std::memcpy(bp->mark_line, wp->mark_line, sizeof bp->mark_line);
-  std::memcpy(bp->mark_offset, wp->mark_offset, sizeof bp->mark_offset);
-  bp->first_column = wp->first_col;
+namespace {
+
+// The parts of a position as a window, or a buffer's saved copy, keeps them; their types
+// are const on the side that is only read.
+template <class L, class O>
+struct PositionParts {
+  L& line;
+  O& offset;
+  L* marks;
+  O* mark_offsets;
+  O& first_col;
+};
+
+template <class W>
+auto window_parts(W* wp) {
+  return PositionParts{wp->point_line, wp->point_offset, wp->mark_line, wp->mark_offset, wp->first_col};
 }
 
-void restore_position(Window* wp, const Buffer* bp) {
-  wp->point_line = bp->dot_line;
-  wp->point_offset = bp->dot_offset;
-  std::memcpy(wp->mark_line, bp->mark_line, sizeof wp->mark_line);
-  std::memcpy(wp->mark_offset, bp->mark_offset, sizeof wp->mark_offset);
-  wp->first_col = bp->first_column;
+template <class B>
+auto buffer_parts(B* bp) {
+  return PositionParts{bp->dot_line, bp->dot_offset, bp->mark_line, bp->mark_offset, bp->first_column};
 }
+
+template <class To, class From>
+void copy_position(const To& to, const From& from) {
+  to.line = from.line;
+  to.offset = from.offset;
+  std::copy_n(from.marks, MARK_COUNT, to.marks);
+  std::copy_n(from.mark_offsets, MARK_COUNT, to.mark_offsets);
+  to.first_col = from.first_col;
+}
+
+}  // namespace
+
+void save_position(Buffer* bp, const Window* wp) { copy_position(buffer_parts(bp), window_parts(wp)); }
+
+void restore_position(Window* wp, const Buffer* bp) { copy_position(window_parts(wp), buffer_parts(bp)); }
+
+void take_position(Window* wp, const Window* from) { copy_position(window_parts(wp), window_parts(from)); }
 
 void attach_window(Window* wp, Buffer* bp) {
   wp->buffer = bp;

@@ -43,10 +43,11 @@ struct Screen {
 Screen* init_screen(const char* name, Buffer* bp);  // a screen with one window on bp
 void free_screen(Screen* sp);
 
-// A window's position (point, marks, first column) handed back to its buffer, or taken
-// from the buffer's saved copy.
+// A window's position (point, marks, first column) handed back to its buffer, taken from
+// the buffer's saved copy, or taken from another window.
 void save_position(Buffer* bp, const Window* wp);
 void restore_position(Window* wp, const Buffer* bp);
+void take_position(Window* wp, const Window* from);
 
 // Detaching a window from its buffer / attaching it (the shared rules).
 void detach_window(Window* wp);
