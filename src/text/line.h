@@ -5,6 +5,7 @@
 
 #include "base/limits.h"
 #include "base/status.h"
+#include "platform/fileidentity.h"
 
 inline constexpr int MARK_COUNT = 16;
 inline constexpr int LINE_BLOCK = 16;  // a grown line gets room rounded up to this
@@ -75,6 +76,7 @@ struct Buffer {
   int32_t last_access;
   Line* numbered_line;  // a line whose number is known (text/linenum.h), or null
   int32_t numbered_at;  // its number
+  FileIdentity disk_identity;  // the file as last read or written (platform/fileidentity.h)
 
   Line* first() const { return header->next; }
   Line* last() const { return header->prev; }
