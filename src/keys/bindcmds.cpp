@@ -18,6 +18,7 @@
 #include "base/keycode.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
+#include "platform/selfpath.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
@@ -165,6 +166,16 @@ const char* flook(const char* fname, int hflag) {
   return nullptr;
 }
 
+const char* find_help_file(const std::string& exe_dir) {
+  const char* name = pathname[1];
+  if (!exe_dir.empty()) {
+    if (readable(exe_dir, "/", name)) return fspec;
+    std::string prefix_dir = exe_dir.substr(0, exe_dir.rfind('/'));  // "/usr/bin" -> "/usr"
+    if (readable(prefix_dir, "/share/quill/", name)) return fspec;
+  }
+  return flook(name, FALSE);
+}
+
 int buildlist(int type, const char* mstring) {
   Buffer* listbp = bfind(LIST_BUFFER, TRUE, BUF_INVISIBLE);
   if (listbp == nullptr || bclear(listbp) != TRUE) {
@@ -199,7 +210,7 @@ int help(int f, int n) {
   char fname[NFILEN];
   Buffer* bp = bfind(pathname[1], FALSE, 0);
   if (bp == nullptr) {
-    const char* found = flook(pathname[1], FALSE);
+    const char* found = find_help_file(executable_directory());
     if (found == nullptr) {
       mlwrite("[Help file is not online]");
       return FALSE;

@@ -1,6 +1,8 @@
 // The commands that inspect and change key bindings, the binding listing, help, and the
 // lookup of files along the search path.
 #pragma once
+#include <string>
+
 #include "keys/bindings.h"
 
 // ".quillrc", "quill.hlp", then the directories searched last.
@@ -16,6 +18,9 @@ Buffer* find_procedure(const char* name);  // the buffer "[" name "]", or null
 const char* transbind(char* skey);  // bound name of a key text, or "ERROR"
 int strinc(const char* source, const char* sub);
 const char* flook(const char* fname, int hflag);
+// The help file of a binary in exe_dir: beside it (the build tree), in the share/quill
+// directory of its prefix (an installed editor), then wherever flook finds it.
+const char* find_help_file(const std::string& exe_dir);
 int buildlist(int type, const char* mstring);  // type TRUE: every command
 
 int help(int f, int n);        // help

@@ -47,7 +47,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   }
 
   // Everything the child needs is built before fork.
-  std::vector<std::string> args{QUILL_BINARY};
+  std::vector<std::string> args{options_.binary};
   args.insert(args.end(), options_.args.begin(), options_.args.end());
   std::vector<std::string> env{"HOME=" + dir_, "PATH=" + options_.path, "LANG=" + options_.lang, "QUILL_TEST_IDLE=1"};
   if (!options_.lc_all.empty()) env.push_back("LC_ALL=" + options_.lc_all);

@@ -17,6 +17,7 @@ struct PtyOptions {
   int cols = 80;
   std::string term = "xterm-256color";  // empty: TERM is not set at all
   std::string terminfo;                 // TERMINFO directory (compile_terminfo), if any
+  std::string binary = QUILL_BINARY;    // the editor to start
   std::vector<std::string> args;        // arguments after the program name
   std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
   // Standard input from a second pseudo-terminal, which hang_up_input() closes while the

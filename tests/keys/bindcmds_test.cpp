@@ -11,6 +11,7 @@
 #include "core/editor.h"
 #include "base/globals.h"
 #include "keys/bindcmds.h"
+#include "platform/selfpath.h"
 #include "base/keycode.h"
 #include "support/scoped_fs.h"
 #include "support/editor_harness.h"
@@ -394,10 +395,26 @@ TEST(Flook, CandidatesTooLongAreSkippedNotOverrun) {
 
 // ---- help ----
 
+// An installed editor (PREFIX/bin/quill) and the build tree (the help file copied beside
+// the binary) find the file whatever PATH says; the search path comes last.
+TEST(HelpFile, BesideTheBinaryThenInItsPrefixThenAlongThePath) {
+  ScopedDir here;
+  ScopedEnv path("PATH", here.dir("p1"));
+  std::string bin = here.dir("prefix/bin");
+  EXPECT_EQ(find_help_file(bin), nullptr);
+  here.file("p1/quill.hlp");
+  EXPECT_STREQ(find_help_file(bin), (here.dir("p1") + "/quill.hlp").c_str());
+  here.file("prefix/share/quill/quill.hlp");
+  EXPECT_STREQ(find_help_file(bin), (here.path() + "/prefix/share/quill/quill.hlp").c_str());
+  here.file("prefix/bin/quill.hlp");
+  EXPECT_STREQ(find_help_file(bin), (bin + "/quill.hlp").c_str());
+  EXPECT_STREQ(find_help_file(""), (here.dir("p1") + "/quill.hlp").c_str());  // no binary's directory known
+}
+
 TEST_F(BindingCommands, HelpWithoutTheFile) {
   ScopedDir here;
   ScopedEnv path("PATH", here.dir("empty"));
-  if (flook("quill.hlp", FALSE) != nullptr) GTEST_SKIP() << "a help file is installed on this machine";
+  if (find_help_file(executable_directory()) != nullptr) GTEST_SKIP() << "a help file is installed on this machine";
   ed.type(HELP);
   EXPECT_EQ(ed.message(), "[Help file is not online]");
   EXPECT_EQ(wheadp->next, nullptr);

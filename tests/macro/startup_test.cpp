@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,47 @@ TEST_F(Startup, QuillrcInHomeConfiguresTheEditor) {
   EXPECT_EQ(EditorHarness::buffer_text(), "hi");
   // The file's own buffer is gone once it ran.
   EXPECT_EQ(bfind(".quillrc", FALSE, 0), nullptr);
+}
+
+// The XDG file is read in place of the older places; only one startup file runs.
+TEST_F(Startup, XdgConfigFileComesFirst) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> config_home;  // XDG_CONFIG_HOME, relative to HOME when set
+    const char* file;                        // where the test writes the quillrc
+    int expected_fill;
+  };
+  const Case cases[] = {
+      {"default place", std::nullopt, ".config/quill/quillrc", 44},
+      {"the variable's place", "conf", "conf/quill/quillrc", 44},
+      {"the variable wins over the default", "conf", ".config/quill/quillrc", 50},
+      {"a relative variable is ignored", "", ".config/quill/quillrc", 44},
+      {"no XDG file: the older places", std::nullopt, nullptr, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDir tree;
+    ScopedEnv h("HOME", tree.path());
+    std::optional<std::string> config_home;
+    if (c.config_home) config_home = c.config_home->empty() ? "conf" : tree.path() + "/" + *c.config_home;
+    ScopedEnv x("XDG_CONFIG_HOME", config_home);
+    tree.file(".quillrc", joined({"set $fillcol 50"}));
+    if (c.file != nullptr) tree.file(c.file, joined({"set $fillcol 44"}));
+    start();
+    EXPECT_EQ(fillcol, c.expected_fill);
+    ed.reset();
+  }
+}
+
+// The example startup file shipped with the editor runs without an error.
+TEST_F(Startup, ShippedExampleRuns) {
+  dir.file(".quillrc", slurp(std::string(QUILL_SOURCE_DIR) + "/../doc/quillrc.example"));
+  start();
+  EXPECT_EQ(ed->sent_chars().find("Macro Failed"), std::string::npos) << ed->sent_chars();
+  EXPECT_EQ(stabsize, 4);
+  EXPECT_TRUE(gmode & MODE_CMODE);
+  ed->type("\x18h");
+  EXPECT_NE(EditorHarness::buffer_text().find(':'), std::string::npos) << "the date procedure is bound to ^XH";
 }
 
 TEST_F(Startup, NamedFileRunsInsteadOfTheDefault) {

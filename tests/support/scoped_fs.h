@@ -99,4 +99,5 @@ struct EmptyHome {
   ScopedDir dir;
   ScopedEnv home{"HOME", dir.path()};
   ScopedEnv path{"PATH", std::string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", std::nullopt};  // the developer's own settings stay out
 };
