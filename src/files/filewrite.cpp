@@ -45,9 +45,12 @@ unsigned next_random() {
   return random_state;
 }
 
+// In the form the file was read in: its line terminator, and no line end after the last
+// line when it had none.
 int write_lines(long* count) {
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
-    if (ffputline(lp->text(), lp->used) != FIO_OK) return FIO_ERROR;
+    bool ended = lp->next != curbp->header || curbp->final_line_end;
+    if (ffputline(lp->text(), lp->used, curbp->line_end, ended) != FIO_OK) return FIO_ERROR;
     ++*count;
   }
   return FIO_OK;

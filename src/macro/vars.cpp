@@ -36,7 +36,7 @@
 
 // The table in ascending byte order; the enum follows it.
 #define QUILL_ENVARS(X)                                                                  \
-  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cbufname)     \
+  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cblterm) X(cbufname) \
   X(cfname) X(cmdhook) X(cmode) X(curchar) X(curcol) X(curline) X(curwidth) X(curwind)   \
   X(cwline) X(debug) X(deskcolor) X(diagflag) X(discmd) X(disinp) X(disphigh)            \
   X(dispundo) X(exbhook) X(exithook) X(fcol) X(fillcol) X(flicker) X(fmtlead) X(gflags)  \
@@ -58,7 +58,7 @@ namespace {
 #define QUILL_ENVAR_ENUM(name) EV_##name,
 enum Envar { QUILL_ENVARS(QUILL_ENVAR_ENUM) EV_COUNT };
 #undef QUILL_ENVAR_ENUM
-static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 92 entries");
+static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 93 entries");
 
 constexpr int NPALETTE = 48;
 
@@ -143,6 +143,7 @@ const char* gtenv(const char* name) {
     case EV_asave: return int_asc(gasave);
     case EV_bufhook: return hook_name(bufhook);
     case EV_cbflags: return int_asc(curbp->flags);
+    case EV_cblterm: return curbp->line_end;
     case EV_cbufname: return curbp->name;
     case EV_cfname: return curbp->file_name;
     case EV_cmdhook: return hook_name(cmdhook);
@@ -253,6 +254,7 @@ int set_envar(int index, const char* value) {
     case EV_asave: gasave = num; break;
     case EV_bufhook: set_key(&bufhook, value); break;  // a failure has reported itself
     case EV_cbflags: set_buffer_flags(num); break;
+    case EV_cblterm: copy_field(curbp->line_end, value[0] != '\0' ? value : "\n"); break;
     case EV_cbufname:
       copy_field(curbp->name, value);
       curwp->update_flags |= WIN_MODE;
