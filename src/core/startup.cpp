@@ -111,8 +111,7 @@ void take_option(char* arg, CommandLine& cl) {
       cl.gpos = std::atoi(value);
       break;
     case 's': case 'S':
-      cl.searchflag = true;
-      copy_field(pat, value);
+      cl.searchflag = take_pattern(pat, value);
       setjtable();
       break;
     default: break;  // unknown letters are ignored; -r was taken before

@@ -335,13 +335,13 @@ int set_envar(int index, const char* value) {
       break;
     case EV_readhook: set_key(&readhook, value); break;
     case EV_replace:
-      copy_field(rpat, value);
+      if (!take_pattern(rpat, value)) return FALSE;
       rmcclear();
       break;
     case EV_rval: copy_field(rval, value); break;
     case EV_scrname: return select_screen(lookup_screen(value), TRUE);
     case EV_search:
-      copy_field(pat, value);
+      if (!take_pattern(pat, value)) return FALSE;
       setjtable();
       mcclear();
       break;
@@ -525,11 +525,14 @@ int setvar(int f, int n) {
   VariableRef ref;
   if (findvar(var, &ref, NVARNAME + 1, SCOPE_GLOBAL) != TRUE) return no_such_variable(var);
 
-  char value[NVALUE];
+  // A pattern variable takes a pattern's length and a character more, so that a longer
+  // one is seen and refused; the others keep the length of a value.
+  char value[NPAT + 8];
+  bool pattern = ref.kind == TOKEN_ENVIRONMENT && (ref.index == EV_search || ref.index == EV_replace);
   value[0] = '\0';
   if (f) {
     copy_field(value, int_asc(n));
-  } else if (mlreply("Value: ", value, NVALUE) == ABORT) {
+  } else if (mlreply("Value: ", value, pattern ? static_cast<int>(sizeof value) : NVALUE) == ABORT) {
     return ABORT;
   }
   status = svar(&ref, value);

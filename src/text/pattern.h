@@ -12,7 +12,7 @@
 #include "text/line.h"
 
 inline constexpr int PAT_CR = '\r';   // a line end in the stream
-inline constexpr int NPATTERN = 128;  // pattern texts: 127 characters and the NUL
+inline constexpr int NPATTERN = 1025;  // pattern texts: 1,024 bytes and the NUL
 
 enum PatternKind : uint16_t {
   PAT_END = 0,
