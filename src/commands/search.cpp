@@ -158,10 +158,11 @@ int readpattern(const char* prompt, char* apat, int srch) {
   return TRUE;
 }
 
-int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats) {
+int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats, bool text_end) {
   Line* origin_line = curwp->point_line;
   int origin_offset = curwp->point_offset;
   MatchRules rules = current_rules();
+  rules.text_end = text_end;
   TextPos pos{origin_line, origin_offset};
   for (;;) {
     MatchResult m;

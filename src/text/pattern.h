@@ -90,6 +90,8 @@ struct MatchRules {
   bool exact = false;               // letters match only in their own case
   int (*is_word)(int c) = nullptr;  // word characters, for \< and \>
   bool (*interrupted)() = nullptr;  // polled during long scans; true stops the scan
+  bool text_end = false;            // a forward scan also tries the end of the text (an
+                                    // empty match there, as a replacement wants)
 };
 
 struct MatchResult {
