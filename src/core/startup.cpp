@@ -231,6 +231,7 @@ int quill_main(int argc, char** argv) {
   keyinput_reset();
   on_resize = fit_to_terminal;
   bheadp = nullptr;
+  unqname_forget();
   eexitflag = FALSE;
 
   vtinit();

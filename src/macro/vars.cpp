@@ -17,6 +17,7 @@
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
@@ -257,6 +258,7 @@ int set_envar(int index, const char* value) {
     case EV_cblterm: copy_field(curbp->line_end, value[0] != '\0' ? value : "\n"); break;
     case EV_cbufname:
       copy_field(curbp->name, value);
+      unqname_forget();
       curwp->update_flags |= WIN_MODE;
       break;
     case EV_cfname:
