@@ -45,14 +45,19 @@ TEST(BufferNames, ALongNameIsNeverCutInsideACharacter) {
   EXPECT_EQ(std::string(name), han.substr(0, (NBUFN - 1) / 3 * 3));
 }
 
+std::string unique_name(const char* start) {
+  char name[NBUFN];
+  std::strcpy(name, start);
+  unqname(name);
+  return name;
+}
+
 TEST(BufferNames, MadeUnique) {
   EditorHarness ed;
   auto unique = [](const char* start) {
-    char name[NBUFN];
-    std::strcpy(name, start);
-    unqname(name);
-    bfind(name, TRUE, 0);
-    return std::string(name);
+    std::string name = unique_name(start);
+    bfind(name.c_str(), TRUE, 0);
+    return name;
   };
   EXPECT_EQ(unique("free"), "free");  // not taken: unchanged
   bfind("file", TRUE, 0);
@@ -76,12 +81,7 @@ TEST(BufferNames, MadeUnique) {
 // once a name may be free: a killed or renamed buffer's name is given out again.
 TEST(BufferNames, AFreedNameIsGivenOutAgain) {
   EditorHarness ed;
-  auto unique = [](const char* start) {
-    char name[NBUFN];
-    std::strcpy(name, start);
-    unqname(name);
-    return std::string(name);
-  };
+  auto unique = unique_name;
   bfind("a.c", TRUE, 0);
   for (const char* taken : {"a.c0", "a.c1", "a.c2"}) {
     ASSERT_EQ(unique("a.c"), taken);
