@@ -162,6 +162,14 @@ TEST_F(FileWrite, ANarrowedBufferWritesItsVisibleLines) {
   std::string path = fresh_dir("narrow") + "/n.txt";
   ASSERT_EQ(writeout(path.c_str(), "w"), TRUE);
   EXPECT_EQ(slurp(path), "shown\nalso\n");
+
+  // Narrowed above the last line of a file without a final line end, the last line
+  // written is not the file's last.
+  ASSERT_EQ(readin(temp_file("narrow/open.txt", "one\ntwo\nthree").c_str(), FALSE), TRUE);
+  ed.type("\x1b<\x1b \x0e\x18<");  // mark at the top, down a line, narrow-to-region
+  ASSERT_TRUE(curbp->flags & BUF_NARROWED) << ed.message();
+  ASSERT_EQ(writeout(path.c_str(), "w"), TRUE);
+  EXPECT_EQ(slurp(path), "one\n");
 }
 
 TEST_F(FileWrite, SafeSaveKeepsThePermissionBitsAndLeavesNoTemporaryFile) {
