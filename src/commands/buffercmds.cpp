@@ -62,6 +62,7 @@ int zotbuf(Buffer* bp) {
   for (Buffer** list : {&blistp, &slistp, &ulistp})
     if (*list == bp) *list = nullptr;
   release(bp);
+  unqname_forget();
   return TRUE;
 }
 
@@ -139,6 +140,7 @@ int namebuffer(int f, int n) {
     if (other == nullptr || other == curbp) break;
   }
   copy_field(curbp->name, bufn);
+  unqname_forget();
   upmode();
   mlerase();
   return TRUE;

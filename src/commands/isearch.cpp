@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr int NKEYS = 256;
+// Room for the keys of the longest pattern, each of them quoted, with the search keys
+// between them.
+constexpr int NKEYS = 2 * NPAT + 256;
 constexpr int MAX_RECORDED = NKEYS - 1;  // and the 0 that ends them
 
 int iskeys[NKEYS];

@@ -190,10 +190,16 @@ class Replacer {
     bool rescan = true;
     for (;;) {
       if (rescan) {
+        if (aborted_at(steps_)) return ABORT;
         if (query_) undo_insert(UNDO_CMND, 0, 0);
-        int status = mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1);
+        int status = mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1, true);
         if (status == ABORT) return ABORT;
         if (status != TRUE) return TRUE;
+        // As sed does, an empty match right where the last replacement ended is no match.
+        if (matchlen == 0 && curwp->point_line == last_end_line_ && curwp->point_offset == last_end_offset_) {
+          if (!step_on()) return TRUE;
+          continue;
+        }
         ++nummatch_;
       }
       rescan = true;
@@ -211,6 +217,7 @@ class Replacer {
           forwchar(FALSE, 1);
           break;
         case ANSWER_UNDO: {
+          last_end_line_ = nullptr;
           int status = undo_last();
           if (status != TRUE) return status;
           rescan = false;
@@ -223,16 +230,24 @@ class Replacer {
           int status = replace_match();
           if (status != TRUE) return status;
           if (answer == ANSWER_LAST) return TRUE;
-          if (query_) {
-            remember_for_undo();
-          } else if (matchlen == 0) {
-            mlwrite("Empty string replaced, stopping.");
-            return FALSE;
-          }
+          if (query_) remember_for_undo();
+          // The next match may begin where this one ended; after an empty one the scan
+          // moves on by a character, so that it cannot find the same place again.
+          last_end_line_ = curwp->point_line;
+          last_end_offset_ = curwp->point_offset;
+          if (matchlen == 0 && !step_on()) return TRUE;
         }
       }
       if ((f_ && nummatch_ >= n_) || (nlflag_ && on_last_line)) return TRUE;
     }
+  }
+
+  // One character on, over a line end too; false at the end of the text, where the
+  // point stays.
+  static bool step_on() {
+    Line* lp = curwp->point_line;
+    if (lp->next == curbp->header && curwp->point_offset == lp->length()) return false;
+    return forwchar(FALSE, 1) == TRUE;
   }
 
   int replace_match() {
@@ -291,7 +306,7 @@ class Replacer {
     can_undo_ = false;
     // Matched once more, so that the query and the replacement use the restored text and
     // its groups, not those of the match found after it.
-    return mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1) == ABORT ? ABORT : TRUE;
+    return mcscanner(search_cells(DIR_FORWARD), DIR_FORWARD, FALSE, 1, true) == ABORT ? ABORT : TRUE;
   }
 
   bool query_;
@@ -307,6 +322,9 @@ class Replacer {
   int undo_offset_ = 0;
   int undo_matchlen_ = 0;
   int undo_inserted_ = 0;
+  Line* last_end_line_ = nullptr;  // where the last replacement ended
+  int last_end_offset_ = 0;
+  long steps_ = 0;  // for the abort key's poll
 };
 
 int replaces(bool query, int f, int n) {

@@ -124,18 +124,28 @@ const PatternCells& search_cells(int direct) {
   return direct == DIR_FORWARD ? mcdeltapat : tapatledcm;
 }
 
+bool take_pattern(char* field, const char* value) {
+  if (std::strlen(value) > NPAT - 1) {
+    mlwrite("[Pattern too long]");
+    return false;
+  }
+  bytecopy(field, value, NPAT - 1);
+  return true;
+}
+
 int readpattern(const char* prompt, char* apat, int srch) {
-  char tpat[NPAT];
+  // Room for a character more than a pattern may hold, so that a longer one is seen.
+  char tpat[NPAT + 8];
   int status;
   if (clexec) {
-    status = cmdline_arg(tpat, NPAT);
+    status = cmdline_arg(tpat, sizeof tpat);
   } else {
     mlprompt(prompt, apat, sterm);
-    status = getstring(tpat, NPAT, sterm);
+    status = getstring(tpat, sizeof tpat, sterm);
   }
   if (status == TRUE) {
     lastflag &= ~CF_SEARCH;  // a new pattern is not a repeated search
-    bytecopy(apat, tpat, NPAT - 1);
+    if (!take_pattern(apat, tpat)) return FALSE;
     if (srch) setjtable();
   } else if (status == FALSE && apat[0] != '\0') {
     status = TRUE;
@@ -148,10 +158,11 @@ int readpattern(const char* prompt, char* apat, int srch) {
   return TRUE;
 }
 
-int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats) {
+int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats, bool text_end) {
   Line* origin_line = curwp->point_line;
   int origin_offset = curwp->point_offset;
   MatchRules rules = current_rules();
+  rules.text_end = text_end;
   TextPos pos{origin_line, origin_offset};
   for (;;) {
     MatchResult m;

@@ -18,9 +18,13 @@ void search_init();   // start-up: the plain patterns, nothing compiled
 void search_reset();  // releases every compiled pattern and match text
 
 int readpattern(const char* prompt, char* apat, int srch);
+// Copies a pattern into its field (NPAT bytes); one too long for it is refused whole
+// with "[Pattern too long]", since a cut one would find other text.
+bool take_pattern(char* field, const char* value);
 // The scanner: TRUE, FALSE or ABORT. The point-at-end flag TRUE leaves the point where
-// the match ended in the scan direction, FALSE where it began.
-int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats);
+// the match ended in the scan direction, FALSE where it began. With text_end a forward
+// scan also tries the end of the text.
+int mcscanner(const PatternCells& cells, int direct, int beg_or_end, int repeats, bool text_end = false);
 // The cells a search in that direction uses: compiled in MAGIC mode when the pattern is
 // magical, else the plain search.
 const PatternCells& search_cells(int direct);

@@ -85,12 +85,7 @@ void parse_pattern(std::string_view address, TagEntry& entry) {
 
 }  // namespace
 
-int tag_slot(int c) {
-  if (c == '_') return 0;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 27;
-  return -1;
-}
+int tag_slot(int c) { return c >= 0 && c < TAG_SLOTS ? c : -1; }
 
 TagEntry parse_tag_line(std::string_view line) {
   TagEntry entry;

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-// Index slots of a line's first character: 0 for "_", 1 to 26 for A to Z, 27 to 52
-// for a to z.
-inline constexpr int TAG_SLOTS = 53;
-int tag_slot(int c);  // -1 for a character without a slot
+// Index slots of a line's first byte: one for each of the 256 values, so that a name of
+// any first byte (a digit, "~", "$", "." or a byte of UTF-8) is found in a sorted file.
+inline constexpr int TAG_SLOTS = 256;
+int tag_slot(int c);  // -1 for a value outside a byte's
 
 enum class TagAddress { Invalid, Pattern, LineNumber };
 

@@ -1,16 +1,18 @@
-// Tags: each directory's "tags" file is opened once, indexed by first letter and kept
+// Tags: each directory's "tags" file is opened once, indexed by first byte and kept
 // open for the rest of the run; a jump finds its line with a plain exact scan.
 #include "commands/tags.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bounded.h"
 #include "base/globals.h"
@@ -98,15 +100,46 @@ int newtags(const std::string& dir) {
   return TRUE;
 }
 
+// The directory above `dir` (which ends with "/"), in the same relative or absolute form.
+std::string parent_of(const std::string& dir) {
+  if (dir == "./" || (dir.size() >= 3 && dir.compare(dir.size() - 3, 3, "../") == 0))
+    return (dir == "./" ? "" : dir) + "../";
+  std::size_t slash = dir.rfind('/', dir.size() - 2);
+  return slash == std::string::npos ? "./" : dir.substr(0, slash + 1);
+}
+
+std::string real_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
+}
+
+// Where tags files are looked for, nearest first: the file's directory and its parents,
+// up to the root or to the home directory's parent, whichever comes first.
+std::vector<std::string> tag_directories(const char* fname) {
+  std::string dir = directory_of(fname);
+  std::vector<std::string> dirs{dir};
+  std::string real = real_path(dir);
+  const char* home = std::getenv("HOME");
+  std::string home_parent = home != nullptr && home[0] != '\0' ? real_path(std::string(home) + "/..") : "";
+  while (!real.empty() && real != "/" && real != home_parent && dirs.size() < NFILEN / 2) {
+    dir = parent_of(dir);
+    real = real_path(dir);
+    dirs.push_back(dir);
+  }
+  return dirs;
+}
+
 // Every record is looked at, so that each directory's file is opened and indexed once.
 int lookup() {
-  std::string dir = directory_of(curbp->file_name);
-  for (TagFile* tp = tag_head; tp != nullptr; tp = tp->next)
-    if (dir == tp->directory) {
-      curtag = tp;
-      return TRUE;
-    }
-  return newtags(dir);
+  for (const std::string& dir : tag_directories(curbp->file_name)) {
+    for (TagFile* tp = tag_head; tp != nullptr; tp = tp->next)
+      if (dir == tp->directory) {
+        curtag = tp;
+        return TRUE;
+      }
+    if (newtags(dir) == TRUE) return TRUE;
+  }
+  return FALSE;
 }
 
 int fix_index(TagFile* tp) {
@@ -114,7 +147,6 @@ int fix_index(TagFile* tp) {
   mlwrite("[Indexing 'tags' file, please wait...]");
   fseeko(tp->file, 0, SEEK_SET);
   off_t offset = 0;
-  int last_slot = -1;
   long lines = 0;
   std::string_view line;
   for (off_t at = offset; read_line(tp->file, line, &offset); at = offset) {
@@ -122,8 +154,7 @@ int fix_index(TagFile* tp) {
     int mark = sorted_mark(line);
     if (mark >= 0) tp->sorted = mark;
     int slot = line.empty() ? -1 : tag_slot(static_cast<unsigned char>(line[0]));
-    if (slot != last_slot && slot >= 0) tp->index[slot] = at;
-    last_slot = slot;
+    if (slot >= 0 && tp->index[slot] < 0) tp->index[slot] = at;
   }
   tp->indexed = true;
   return TRUE;
@@ -135,6 +166,21 @@ std::string add_path(const TagFile* tp, std::string_view fname) {
   while (fname.size() > 2 && fname.substr(0, 2) == "./") fname.remove_prefix(2);
   if (std::strcmp(tp->directory, "./") == 0 || fname.substr(0, 1) == "/") return std::string(fname);
   return tp->directory + std::string(fname);
+}
+
+// A tags file above the current directory names files by another path than their
+// buffers may have ("../src/x.c" for "x.c"): a buffer of the same file keeps its name,
+// so that the jump goes to it rather than to a second copy.
+std::string known_name(const std::string& fname) {
+  struct stat want;
+  if (stat(fname.c_str(), &want) != 0) return fname;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+    if (fname == bp->file_name) return fname;
+    struct stat st;
+    if (bp->file_name[0] != '\0' && stat(bp->file_name, &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino)
+      return bp->file_name;
+  }
+  return fname;
 }
 
 // The word around the point (empty when the point is not in a word).
@@ -175,55 +221,38 @@ int find_entry(TagFile* tp, TagEntry& entry) {
   return FALSE;
 }
 
-struct Place {
-  Line* line;
-  int offset;
-};
-
 std::string_view text_of(const Line* lp) { return std::string_view(lp->text(), static_cast<std::size_t>(lp->length())); }
 
-// Where the address points in the current buffer: the line, and the offset of the match.
-// TRUE, FALSE when nothing matches, ABORT.
-int find_address(const TagEntry& entry, Place& at) {
+// The line the address names in the current buffer: TRUE with *at set, FALSE when there
+// is none, ABORT.
+int find_address(const TagEntry& entry, Line** at) {
   if (entry.kind == TagAddress::LineNumber) {
     Line* lp = line_at(curbp, entry.line > INT_MAX ? INT_MAX : static_cast<int>(entry.line));
     if (lp == curbp->header) return FALSE;
-    at = Place{lp, 0};
+    *at = lp;
     return TRUE;
   }
   long lines = 0;
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
     if (aborted_at(lines)) return ABORT;
-    std::size_t pos = match_in_line(entry, text_of(lp));
-    if (pos != std::string_view::npos) {
-      at = Place{lp, static_cast<int>(pos)};
+    if (match_in_line(entry, text_of(lp)) != std::string_view::npos) {
+      *at = lp;
       return TRUE;
     }
   }
   return FALSE;
 }
 
-// The tag word itself, from `at` on: TRUE with `at` on it, FALSE, ABORT.
-int find_word(std::string_view word, Place& at) {
-  long lines = 0;
-  std::size_t from = static_cast<std::size_t>(at.offset);
-  for (Line* lp = at.line; lp != curbp->header; lp = lp->next, from = 0) {
-    if (aborted_at(lines)) return ABORT;
-    std::size_t pos = text_of(lp).find(word, from);
-    if (pos != std::string_view::npos) {
-      at = Place{lp, static_cast<int>(pos)};
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
+// The address alone decides the line: a name that is not in its text (an operator
+// written without blanks, a generated name) still lands there, on the first non-blank.
 int locate(const TagEntry& entry, std::string_view word) {
-  Place at{};
-  int status = find_address(entry, at);
-  if (status == TRUE) status = find_word(word, at);
+  Line* lp = nullptr;
+  int status = find_address(entry, &lp);
   if (status != TRUE) return status;
-  point_to(at.line, at.offset);
+  std::string_view text = text_of(lp);
+  std::size_t pos = text.find(word);
+  if (pos == std::string_view::npos) pos = std::min(text.find_first_not_of(" \t"), text.size());
+  point_to(lp, static_cast<int>(pos));
   return TRUE;
 }
 
@@ -238,7 +267,7 @@ int tagger(const char* message, bool repeat) {
     return status;
   }
 
-  std::string fname = add_path(tp, entry.file);
+  std::string fname = known_name(add_path(tp, entry.file));
   if (fname.size() >= NFILEN || entry.kind == TagAddress::Invalid) {
     mlwrite("[Failed to tag '%s']", tp->tagword);
     return FALSE;

@@ -111,8 +111,7 @@ void take_option(char* arg, CommandLine& cl) {
       cl.gpos = std::atoi(value);
       break;
     case 's': case 'S':
-      cl.searchflag = true;
-      copy_field(pat, value);
+      cl.searchflag = take_pattern(pat, value);
       setjtable();
       break;
     default: break;  // unknown letters are ignored; -r was taken before
@@ -232,6 +231,7 @@ int quill_main(int argc, char** argv) {
   keyinput_reset();
   on_resize = fit_to_terminal;
   bheadp = nullptr;
+  unqname_forget();
   eexitflag = FALSE;
 
   vtinit();

@@ -7,6 +7,8 @@ int ifile(const char* fname);
 int writeout(const char* fn, const char* mode);  // mode "w" or "a"
 const char* makename(char* bname, const char* fname);  // bname of 128 bytes
 void unqname(char* name);                              // name of 128 bytes, changed in place
+// A buffer went or changed its name: a name unqname gave out may be free again.
+void unqname_forget();
 
 int fileread(int f, int n);   // read-file
 int insfile(int f, int n);    // insert-file

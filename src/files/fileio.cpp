@@ -27,6 +27,7 @@ struct Reader {
   char* fline = nullptr;  // from room; NUL-terminated after each line
   int flen = 0;           // its capacity
   bool eof_pending = false;
+  bool ended = false;     // the line last read was ended by LF
   char block[BLOCK];      // bytes read from the file, not yet handed out
   char* text = nullptr;        // the line last read: in the block or in fline
   std::size_t pos = 0;
@@ -165,8 +166,8 @@ bool line_in_block(int* nbytes) {
   if (lf == nullptr) return false;
   long take = static_cast<const char*>(lf) - from;
   reader.pos += static_cast<std::size_t>(take) + 1;
-  while (take > 0 && from[take - 1] == '\r') --take;
   from[take] = '\0';
+  reader.ended = true;
   reader.text = from;
   *nbytes = static_cast<int>(take);
   return true;
@@ -196,8 +197,6 @@ int gather_line(int* nbytes) {
     }
   }
 
-  long length = stored;
-  while (length > 0 && reader.fline[length - 1] == '\r') --length;
   if (!got_lf) {
     if (std::ferror(reader.ffp)) {
       mlwrite("File read error");
@@ -206,9 +205,10 @@ int gather_line(int* nbytes) {
     if (stored == 0) return FIO_EOF;
     reader.eof_pending = true;
   }
-  reader.fline[length] = '\0';
+  reader.fline[stored] = '\0';
   reader.text = reader.fline;
-  *nbytes = static_cast<int>(length);
+  reader.ended = got_lf;
+  *nbytes = static_cast<int>(stored);
   return FIO_OK;
 }
 
@@ -239,6 +239,8 @@ int ffgetline(int* nbytes) {
 }
 
 const char* fline() { return reader.text != nullptr ? reader.text : ""; }
+
+bool fline_ended() { return reader.ended; }
 
 int flinesize() { return reader.flen; }
 
@@ -277,11 +279,12 @@ int ffwcreate(const char* fn) {
   return FIO_ERROR;
 }
 
-int ffputline(const char* text, int nbytes) {
+int ffputline(const char* text, int nbytes, std::string_view line_end, bool ended) {
   if (writer.fd < 0) return FIO_ERROR;
   bool ok = cryptflag ? put_enciphered(text, static_cast<std::size_t>(nbytes))
                       : put_bytes(text, static_cast<std::size_t>(nbytes));
-  ok = ok && (lterm[0] == '\0' ? put_bytes("\n", 1) : put_bytes(lterm, std::strlen(lterm)));
+  if (lterm[0] != '\0') line_end = lterm;
+  ok = ok && (!ended || put_bytes(line_end.data(), line_end.size()));
   return ok ? FIO_OK : FIO_ERROR;
 }
 

@@ -1,6 +1,9 @@
 // Buffer names made from file names.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
+#include "base/bounded.h"
 #include "base/globals.h"
 #include "files/filecmds.h"
 #include "text/buffer.h"
@@ -36,19 +39,37 @@ bool count_up_in_place(char* name, int len) {
   return true;
 }
 
+// The name after `name` in the walk to a free one; false when there is none.
+bool next_name(char* name) {
+  int len = static_cast<int>(std::strlen(name));
+  char last = len > 0 ? name[len - 1] : '\0';
+  if (len > 0 && last >= '0' && last <= '8') {
+    ++name[len - 1];
+  } else if (len < NBUFN - 1) {
+    name[len] = '0';
+    name[len + 1] = '\0';
+  } else {
+    return count_up_in_place(name, len);
+  }
+  return true;
+}
+
+// For each name a walk started from, the name it ended on. Every name before that one
+// was taken then, and stays taken until a buffer goes or is renamed (unqname_forget),
+// so the next walk from the same name starts there: many files of one base name cost
+// one step each instead of a walk past all the others.
+std::unordered_map<std::string, std::string> walked_to;
+
 }  // namespace
 
 void unqname(char* name) {
-  while (bfind(name, FALSE, 0) != nullptr) {
-    int len = static_cast<int>(std::strlen(name));
-    char last = len > 0 ? name[len - 1] : '\0';
-    if (len > 0 && last >= '0' && last <= '8') {
-      ++name[len - 1];
-    } else if (len < NBUFN - 1) {
-      name[len] = '0';
-      name[len + 1] = '\0';
-    } else if (!count_up_in_place(name, len)) {
-      return;
-    }
-  }
+  if (bfind(name, FALSE, 0) == nullptr) return;
+  std::string start = name;
+  auto known = walked_to.find(start);
+  if (known != walked_to.end()) bytecopy(name, known->second.c_str(), NBUFN - 1);
+  while (bfind(name, FALSE, 0) != nullptr)
+    if (!next_name(name)) break;
+  walked_to[start] = name;
 }
+
+void unqname_forget() { walked_to.clear(); }

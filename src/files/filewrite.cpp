@@ -45,9 +45,13 @@ unsigned next_random() {
   return random_state;
 }
 
+// In the form the file was read in: its line terminator, and no line end after the last
+// line when it had none (a narrowed buffer's last visible line is not that one).
 int write_lines(long* count) {
+  bool last_unended = !curbp->final_line_end && curbp->narrow_bottom == nullptr;
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) {
-    if (ffputline(lp->text(), lp->used) != FIO_OK) return FIO_ERROR;
+    bool ended = lp->next != curbp->header || !last_unended;
+    if (ffputline(lp->text(), lp->used, curbp->line_end, ended) != FIO_OK) return FIO_ERROR;
     ++*count;
   }
   return FIO_OK;

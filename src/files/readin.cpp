@@ -22,10 +22,11 @@ namespace {
 
 // Links the lines of the open file one after another behind `after`; the status that
 // ended the reading. *last is the last line linked (`after` when none was).
-int read_lines(Line* after, Line** last, long* count, int64_t* chars) {
+int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& ends) {
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
+    ends.note(fline(), nbytes, fline_ended());
     Line* lp = lalloc_bulk(nbytes);
     if (lp == nullptr) {
       status = FIO_NOMEM;
@@ -48,6 +49,22 @@ int read_lines(Line* after, Line** last, long* count, int64_t* chars) {
 void summary(int status, const char* verb, long count) {
   mlwrite("[%s%s%s %D line%s]", status == FIO_ERROR ? "I/O ERROR, " : "",
           status == FIO_NOMEM ? "OUT OF MEMORY, " : "", verb, count, count > 1 ? "s" : "");
+}
+
+// The lines of a CR LF file lose the CR of their line end, so that their text is what it
+// would be under LF; the last line keeps its bytes when no line end followed it. The
+// number of CRs dropped.
+long drop_carriage_returns(Line* first, Line* last, const LineEnds& ends) {
+  if (!ends.is_crlf()) return 0;
+  Line* stop = ends.final_end ? last->next : last;
+  long dropped = 0;
+  for (Line* lp = first; lp != stop; lp = lp->next, ++dropped) --lp->used;
+  return dropped;
+}
+
+void remember_line_ends(Buffer* bp, const LineEnds& ends) {
+  copy_field(bp->line_end, ends.is_crlf() ? "\r\n" : "\n");
+  bp->final_line_end = ends.final_end;
 }
 
 bool incomplete(int status) { return status == FIO_ERROR || status == FIO_NOMEM; }
@@ -79,6 +96,7 @@ int readin(const char* fname, int lockfl) {
     return status;
   }
 
+  remember_line_ends(curbp, LineEnds{});  // a new file is written in the usual form
   term.op_keypad_off();
   status = ffropen(curbp->file_name);
   if (status == FIO_NOFILE) {
@@ -88,8 +106,11 @@ int readin(const char* fname, int lockfl) {
     long count = 0;
     int64_t chars = 0;
     Line* last;
-    status = read_lines(curbp->header, &last, &count, &chars);
+    LineEnds ends;
+    status = read_lines(curbp->header, &last, &count, &chars, ends);
     ffclose();
+    drop_carriage_returns(curbp->first(), last, ends);
+    remember_line_ends(curbp, ends);
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
     if (incomplete(status)) curbp->flags |= BUF_TRUNCATED;
@@ -130,8 +151,10 @@ int ifile(const char* fname) {
   long count = 0;
   int64_t chars = 0;
   Line* last;
-  status = read_lines(above, &last, &count, &chars);
+  LineEnds ends;
+  status = read_lines(above, &last, &count, &chars, ends);
   ffclose();
+  chars -= drop_carriage_returns(above->next, last, ends);
   lnum_forget(curbp);
   for (int i = 0; i < MARK_COUNT; ++i)
     if (parked[i]) curwp->mark_line[i] = above->next;

@@ -1,6 +1,9 @@
 // Command lines: reading tokens, evaluating arguments, and running one line.
 #include "macro/cmdline.h"
 
+#include <algorithm>
+#include <string>
+
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "display/message.h"
@@ -72,9 +75,10 @@ const char* token(const char* src, char* tok, int size) {
 }
 
 int cmdline_arg(char* buf, int size) {
-  char tok[NTOKEN];
-  execstr = token(execstr, tok, NTOKEN);
-  const char* value = getval(tok);
+  // A literal as long as the answer may be (a long search pattern).
+  std::string tok(static_cast<std::size_t>(std::max(size, NTOKEN)), '\0');
+  execstr = token(execstr, tok.data(), static_cast<int>(tok.size()));
+  const char* value = getval(tok.c_str());
   if (value == nullptr) return FALSE;
   if (size > 0) bytecopy(buf, value, size - 1);
   return TRUE;

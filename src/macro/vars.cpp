@@ -17,6 +17,7 @@
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
@@ -36,7 +37,7 @@
 
 // The table in ascending byte order; the enum follows it.
 #define QUILL_ENVARS(X)                                                                  \
-  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cbufname)     \
+  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cblterm) X(cbufname) \
   X(cfname) X(cmdhook) X(cmode) X(curchar) X(curcol) X(curline) X(curwidth) X(curwind)   \
   X(cwline) X(debug) X(deskcolor) X(diagflag) X(discmd) X(disinp) X(disphigh)            \
   X(dispundo) X(exbhook) X(exithook) X(fcol) X(fillcol) X(flicker) X(fmtlead) X(gflags)  \
@@ -58,7 +59,7 @@ namespace {
 #define QUILL_ENVAR_ENUM(name) EV_##name,
 enum Envar { QUILL_ENVARS(QUILL_ENVAR_ENUM) EV_COUNT };
 #undef QUILL_ENVAR_ENUM
-static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 92 entries");
+static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 93 entries");
 
 constexpr int NPALETTE = 48;
 
@@ -143,6 +144,7 @@ const char* gtenv(const char* name) {
     case EV_asave: return int_asc(gasave);
     case EV_bufhook: return hook_name(bufhook);
     case EV_cbflags: return int_asc(curbp->flags);
+    case EV_cblterm: return curbp->line_end;
     case EV_cbufname: return curbp->name;
     case EV_cfname: return curbp->file_name;
     case EV_cmdhook: return hook_name(cmdhook);
@@ -253,8 +255,10 @@ int set_envar(int index, const char* value) {
     case EV_asave: gasave = num; break;
     case EV_bufhook: set_key(&bufhook, value); break;  // a failure has reported itself
     case EV_cbflags: set_buffer_flags(num); break;
+    case EV_cblterm: copy_field(curbp->line_end, value[0] != '\0' ? value : "\n"); break;
     case EV_cbufname:
       copy_field(curbp->name, value);
+      unqname_forget();
       curwp->update_flags |= WIN_MODE;
       break;
     case EV_cfname:
@@ -333,13 +337,13 @@ int set_envar(int index, const char* value) {
       break;
     case EV_readhook: set_key(&readhook, value); break;
     case EV_replace:
-      copy_field(rpat, value);
+      if (!take_pattern(rpat, value)) return FALSE;
       rmcclear();
       break;
     case EV_rval: copy_field(rval, value); break;
     case EV_scrname: return select_screen(lookup_screen(value), TRUE);
     case EV_search:
-      copy_field(pat, value);
+      if (!take_pattern(pat, value)) return FALSE;
       setjtable();
       mcclear();
       break;
@@ -523,11 +527,14 @@ int setvar(int f, int n) {
   VariableRef ref;
   if (findvar(var, &ref, NVARNAME + 1, SCOPE_GLOBAL) != TRUE) return no_such_variable(var);
 
-  char value[NVALUE];
+  // A pattern variable takes a pattern's length and a character more, so that a longer
+  // one is seen and refused; the others keep the length of a value.
+  char value[NPAT + 8];
+  bool pattern = ref.kind == TOKEN_ENVIRONMENT && (ref.index == EV_search || ref.index == EV_replace);
   value[0] = '\0';
   if (f) {
     copy_field(value, int_asc(n));
-  } else if (mlreply("Value: ", value, NVALUE) == ABORT) {
+  } else if (mlreply("Value: ", value, pattern ? static_cast<int>(sizeof value) : NVALUE) == ABORT) {
     return ABORT;
   }
   status = svar(&ref, value);

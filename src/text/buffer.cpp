@@ -23,6 +23,8 @@ void init_buffer(Buffer* bp, Line* header, const char* name, int bflag) {
   bp->flags = static_cast<uint8_t>(bflag);
   bp->modes = gmode;
   copy_field(bp->name, name);
+  bp->line_end[0] = '\n';
+  bp->final_line_end = true;
   bp->param_count = -1;
   bp->last_access = access_time;
 }

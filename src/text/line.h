@@ -51,6 +51,8 @@ inline constexpr int NUM_MODES = 11;
 extern const char* const modename[NUM_MODES];  // "WRAP" ... "ABBREV"
 extern const char modecode[];                  // "WCSEVOMYARB"
 
+inline constexpr int NLINEEND = 8;  // a buffer's line terminator: 7 bytes and the NUL
+
 struct Buffer {
   Buffer* next;
   Line* dot_line;
@@ -69,6 +71,11 @@ struct Buffer {
   char file_name[NFILEN];
   char name[NBUFN];
   char crypt_key[NKEYLEN];
+  // The line-end form of the file read, so that it is written back as it was: the
+  // terminator written after each line unless $lterm is set, and whether the last line
+  // had one.
+  char line_end[NLINEEND];
+  bool final_line_end;
   int32_t param_count;
   Param* param_names;
   UndoRecord* undo_list;

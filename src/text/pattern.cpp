@@ -458,19 +458,17 @@ class Matcher {
         len = table->last_index + 1;
         placed = on_boundary(start) && on_boundary(after);
       }
-      if (placed && match(rest, after, len)) {
-        out.length = length_;
-        out.start = dir_ == DIR_FORWARD ? start : end_;
-        out.end = dir_ == DIR_FORWARD ? end_ : start;
-        out.group_start[0] = out.start;
-        out.group_size[0] = length_;
-        return TRUE;
-      }
+      if (placed && match(rest, after, len)) return found(start);
       if (aborted_) return ABORT;
       pos = start;
       if (!move_on(pos)) break;
     }
-    return FALSE;
+    // Asked for, the end of the text is a place as well, where an empty match (x*, $)
+    // may stand.
+    if (rules_.text_end && dir_ == DIR_FORWARD && table == nullptr && pos.line != rules_.header && at_end(pos) &&
+        match(rest, pos, 0))
+      return found(pos);
+    return aborted_ ? ABORT : FALSE;
   }
 
  private:
@@ -525,6 +523,15 @@ class Matcher {
       }
       if (poll(lp->used + 16)) return ABORT;
     }
+  }
+
+  int found(TextPos start) {
+    out_->length = length_;
+    out_->start = dir_ == DIR_FORWARD ? start : end_;
+    out_->end = dir_ == DIR_FORWARD ? end_ : start;
+    out_->group_start[0] = out_->start;
+    out_->group_size[0] = length_;
+    return TRUE;
   }
 
   bool at_end(const TextPos& pos) const {

@@ -12,7 +12,7 @@
 #include "text/line.h"
 
 inline constexpr int PAT_CR = '\r';   // a line end in the stream
-inline constexpr int NPATTERN = 128;  // pattern texts: 127 characters and the NUL
+inline constexpr int NPATTERN = 1025;  // pattern texts: 1,024 bytes and the NUL
 
 enum PatternKind : uint16_t {
   PAT_END = 0,
@@ -90,6 +90,8 @@ struct MatchRules {
   bool exact = false;               // letters match only in their own case
   int (*is_word)(int c) = nullptr;  // word characters, for \< and \>
   bool (*interrupted)() = nullptr;  // polled during long scans; true stops the scan
+  bool text_end = false;            // a forward scan also tries the end of the text (an
+                                    // empty match there, as a replacement wants)
 };
 
 struct MatchResult {

@@ -87,9 +87,9 @@ TEST(ISearch, FailingRingsForEachFurtherCharacter) {
 
 TEST(ISearch, TooLongPatternRestoresThePrevious) {
   EditorHarness ed;
-  EditorHarness::set_text("|" + std::string(130, 'a'));
+  EditorHarness::set_text("|" + std::string(NPAT + 5, 'a'));
   std::snprintf(pat, NPAT, "%s", "old");
-  ed.type(ISEARCH + std::string(128, 'a'));
+  ed.type(ISEARCH + std::string(NPAT, 'a'));
   EXPECT_STREQ(pat, "old");
   EXPECT_EQ(ed.message(), "[search failed]");
 }

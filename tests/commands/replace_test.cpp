@@ -55,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"Group", "|aab", MAGIC, replace_keys("\\(a*\\)b", "<\\1>"), "<aa>|", "1 substitutions"},
         ReplaceCase{"EscapedAmpersand", "|aab", MAGIC, replace_keys("a*b", "\\&"), "&|", "1 substitutions"},
         ReplaceCase{"AmpersandOutsideMagic", "|ab", 0, replace_keys("ab", "<&>"), "<&>|", "1 substitutions"},
-        ReplaceCase{"EmptyMatchStops", "|ab", MAGIC, replace_keys("x*", "Y"), "Y|ab", "Empty string replaced, stopping."},
+        // Empty matches are replaced as sed replaces them: the scan moves on by a character
+        // after each, and an empty match where a replacement ended is none.
+        ReplaceCase{"EmptyMatches", "|ab\nc", MAGIC, replace_keys("x*", "-"), "-a-b-\n-c-|", "5 substitutions"},
+        ReplaceCase{"EmptyMatchAfterAReplacement", "|xab", MAGIC, replace_keys("x*", "-"), "-a-b-|", "3 substitutions"},
+        ReplaceCase{"LeadingBlanksOfEveryLine", "|  a\nb\n  c", MAGIC, replace_keys("^ *", ""), "a\nb\nc|", "3 substitutions"},
+        ReplaceCase{"WordStarts", "|ab cd", MAGIC, replace_keys("\\<", "["), "[ab [c|d", "2 substitutions"},
+        ReplaceCase{"QueryEmptyMatches", "|ab", MAGIC, query_keys("x*", "-") + "nyy", "a-b-|", "2 substitutions"},
         ReplaceCase{"InsertedTextIsNotScanned", "|a a", 0, replace_keys("a", "aa"), "aa aa|", "2 substitutions"},
         ReplaceCase{"EmptyReplacementDeletes", "|a-b-c", 0, replace_keys("-", ""), "ab|c", "2 substitutions"},
         ReplaceCase{"AcrossLineEnds", "|a\nb\nc", 0, replace_keys("\r", "+"), "a+b+|c", "2 substitutions"},
@@ -118,6 +124,19 @@ TEST(ReplaceNul, AMatchHoldingANulByteIsInsertedAndRestoredWhole) {
   EditorHarness::set_text("|a\0b a\0b"s);
   ed.type(query_keys("a.b", "x") + "yu");
   EXPECT_EQ(EditorHarness::text_with_point(), "|a\0b a\0b"s);
+}
+
+// Empty matches everywhere in a long buffer: the abort key stops the replacement.
+TEST(ReplaceEmpty, TheAbortKeyStopsALongReplacement) {
+  EditorHarness ed;
+  std::string text = "|";
+  for (int i = 0; i < 100000; ++i) text += "ab\n";
+  EditorHarness::set_text(text);
+  curbp->modes |= MODE_MAGIC;
+  ed.type(replace_keys("x*", "-") + "\x07");
+  EXPECT_EQ(ed.message(), "[Aborted]");
+  EXPECT_NE(EditorHarness::buffer_text().substr(0, 6), "ab\nab\n");  // it had begun
+  EXPECT_EQ(EditorHarness::buffer_text().substr(EditorHarness::buffer_text().size() - 6), "ab\nab\n");  // not ended
 }
 
 TEST(ReplaceUndo, OneUndoReversesAWholeReplaceString) {

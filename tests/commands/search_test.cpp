@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "commands/search.h"
+#include "macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -44,6 +45,8 @@ TEST_P(Searching, MovesThePoint) {
   }
 }
 
+std::string A(int n) { return std::string(static_cast<std::size_t>(n), 'a'); }
+
 constexpr int MAGIC = MODE_MAGIC;
 constexpr int EXACT = MODE_EXACT;
 
@@ -72,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyClassIsAnError", "|ab", MAGIC, CS + "[]" + ESC, "|ab", "%No characters in character class"},
         SearchCase{"GroupNotEnded", "|ab", MAGIC, CS + "\\(a" + ESC, "|ab", "Group not ended"},
         SearchCase{"WordsOnly", "|there bathe the", MAGIC, CS + "\\<the\\>" + ESC, "there bathe the|"},
-        SearchCase{"MatchSpansALineEnd", "|ab\ncd", MAGIC, CS + "b[^x]c" + ESC, "ab\nc|d"}));
+        SearchCase{"MatchSpansALineEnd", "|ab\ncd", MAGIC, CS + "b[^x]c" + ESC, "ab\nc|d"},
+        // A pattern is never cut: 127 "a" are not found in 126 "a" and an X.
+        SearchCase{"LongPatternIsWhole", "|" + A(126) + "X\n" + A(127), 0, CS + A(127) + ESC, A(126) + "X\n" + A(127) + "|"},
+        SearchCase{"PatternOfTheLongestLength", "|b\n" + A(1024), MAGIC, CS + A(1023) + "." + ESC, "b\n" + A(1024) + "|"},
+        SearchCase{"LongerPatternIsRefused", "|" + A(1100), 0, CS + A(1025) + ESC, "|" + A(1100), "[Pattern too long]"}));
 
 TEST(SearchPrompt, ShowsThePreviousPatternAndTheTerminator) {
   EditorHarness ed;
@@ -123,6 +130,23 @@ TEST(SearchVariables, SearchAndSearchpntAreCheckedOnAssignment) {
   curbp->modes |= MODE_MAGIC;
   ed.type(EXEC + "set $search o.e\r" + ESC + "<" + HUNT);
   EXPECT_EQ(EditorHarness::text_with_point(), "one| two");
+}
+
+// A command line and $search take patterns as long as the prompt does, and refuse longer
+// ones in the same words, keeping the pattern they had.
+TEST(SearchVariables, LongPatternsFromCommandLinesAndSearch) {
+  EditorHarness ed;
+  EditorHarness::set_text("|x\n" + A(1024));
+  EXPECT_EQ(docmd(("search-forward \"" + A(1024) + "\"").c_str()), TRUE);
+  EXPECT_EQ(std::string(pat), A(1024));
+  EXPECT_EQ(docmd(("search-forward \"" + A(1025) + "\"").c_str()), FALSE);
+  EXPECT_EQ(ed.message(), "[Pattern too long]");
+  EXPECT_EQ(docmd(("set $search \"" + A(1025) + "\"").c_str()), FALSE);
+  EXPECT_EQ(ed.message(), "[Pattern too long]");
+  EXPECT_EQ(docmd(("set $replace \"" + A(1025) + "\"").c_str()), FALSE);
+  EXPECT_EQ(std::string(pat), A(1024));
+  EXPECT_EQ(docmd(("set $search \"b" + A(1023) + "\"").c_str()), TRUE);
+  EXPECT_EQ(std::string(pat), "b" + A(1023));
 }
 
 }  // namespace

@@ -95,13 +95,10 @@ TEST(TagOrder, ComparesTheWordWithTheLineStartAsASortedFileNeeds) {
   EXPECT_FALSE(is_tag_entry("main", "main"));
 }
 
-TEST(TagSlot, UnderscoreLettersAndNothingElse) {
-  EXPECT_EQ(tag_slot('_'), 0);
-  EXPECT_EQ(tag_slot('A'), 1);
-  EXPECT_EQ(tag_slot('Z'), 26);
-  EXPECT_EQ(tag_slot('a'), 27);
-  EXPECT_EQ(tag_slot('z'), 52);
-  for (int c : {int{'0'}, int{'9'}, int{'!'}, int{'$'}, int{'['}, int{'`'}, int{'{'}, 0, 0xE9}) EXPECT_EQ(tag_slot(c), -1) << c;
+TEST(TagSlot, EveryByteHasASlotOfItsOwn) {
+  for (int c : {0, int{'0'}, int{'$'}, int{'~'}, int{'_'}, int{'A'}, int{'z'}, 0xC3, 0xFF}) EXPECT_EQ(tag_slot(c), c) << c;
+  EXPECT_EQ(tag_slot(-1), -1);
+  EXPECT_EQ(tag_slot(256), -1);
 }
 
 TEST(PseudoTags, AreRecognisedAndTheSortMarkIsRead) {

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +319,105 @@ TEST_F(Tags, MutatedTagsFilesAreReadSafely) {
     }
     ed.reset();
   }
+}
+
+// Every entry universal-ctags writes for C++, a Makefile and UTF-8 text is reached, on
+// the line its entry names: names that begin with "~", "$", "%", "_", a digit, a backtick
+// or a byte beyond ASCII, names not in their line's text ("operator <" for "operator<",
+// generated "__anon" names), and a name that occurs again further down.
+TEST_F(Tags, CtagsEntriesOfAnyNameLandOnTheirLine) {
+  home.dir.file("tree/apint.cpp",
+                "struct APInt {\n"
+                "  APInt();\n"
+                "  ~APInt();\n"
+                "  bool operator<(const APInt&) const;\n"
+                "  APInt operator+(const APInt&) const;\n"
+                "};\n"
+                "APInt::~APInt() {}\n"
+                "bool APInt::operator<(const APInt& o) const { return false; }\n"
+                "// operator <= is declared nowhere\n"
+                "APInt APInt::operator+(const APInt& o) const { return o; }\n"
+                "struct { int member; } anon_value;\n");
+  home.dir.file("tree/Makefile", "CPP_OBJS = a.o b.o\nall: $(CPP_OBJS)\n%.o: %.c\n\tcc -c $<\n$(CPP_OBJS): head.h\n_under: all\n");
+  home.dir.file("tree/notes.md", "# \xC3\xA9t\xC3\xA9\n\nText.\n\n## `code` section\n\n## 9 lives\n");
+  home.dir.file("tree/start.txt", "\n");
+  for (const char* sort : {"yes", "foldcase", "no"}) {
+    std::string cmd = "cd '" + home.dir.path() + "/tree' && PATH=/usr/bin:/bin ctags --fields=+n --sort=" + sort + " -R . 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // The entries of each name in the order of the file, as re-tag-word walks them.
+    std::vector<std::pair<std::string, std::vector<std::string>>> names;
+    std::istringstream tags(slurp(home.dir.path() + "/tree/tags"));
+    for (std::string line; std::getline(tags, line);) {
+      if (line.rfind("!_", 0) == 0) continue;
+      std::string name = line.substr(0, line.find('\t'));
+      std::string file = line.substr(name.size() + 1, line.find('\t', name.size() + 1) - name.size() - 1);
+      std::size_t at = line.find("\tline:") + 6;
+      std::string target = "tree/" + file.substr(file.rfind("./", 0) == 0 ? 2 : 0) + ":" + line.substr(at, line.find('\t', at) - at);
+      if (names.empty() || names.back().first != name) names.push_back({name, {}});
+      names.back().second.push_back(target);
+    }
+    ASSERT_GE(names.size(), 14u);
+    start({"tree/start.txt"});
+    for (const auto& [name, targets] : names) {
+      ed->type(TAG_WORD + name + "\r");
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (i > 0) ed->type(RE_TAG_WORD);
+        std::string at = where();
+        EXPECT_EQ(at.substr(0, at.rfind(':')), targets[i]) << sort << " '" << name << "': " << ed->message();
+      }
+      ed->type(BACK);
+      ASSERT_EQ(where(), "tree/start.txt:1:0");
+    }
+    ed.reset();
+  }
+}
+
+// On the line, the point goes to the name, or to the first non-blank when the name is
+// not in the line's text.
+TEST_F(Tags, ThePointGoesToTheNameInTheLineOrToItsFirstNonBlank) {
+  home.dir.file("ops/ops.cpp", "x\n  bool A::operator<(A a) { return true; }\n// operator <= elsewhere\nint A::~A() {}\n");
+  home.dir.file("ops/tags",
+                "operator <\tops.cpp\t/^  bool A::operator<(A a) { return true; }$/;\"\tf\n"
+                "~A\tops.cpp\t4;\"\tf\n");
+  start({"ops/ops.cpp"});
+  for (auto [word, target] : {std::pair{"operator <", "ops/ops.cpp:2:2"}, {"~A", "ops/ops.cpp:4:7"}}) {
+    point_at(1, 1);
+    ed->type(TAG_WORD + word + "\r");
+    EXPECT_EQ(where(), target) << word << ": " << ed->message();
+  }
+}
+
+// Without a tags file beside the file, the nearest one above it serves, and names its
+// files relative to its own directory; the search goes no higher than the home
+// directory's parent.
+TEST_F(Tags, ATagsFileInAParentDirectoryIsFound) {
+  home.dir.file("up/tags", "deep\tsub/deeper/x.c\t/^int deep;$/\nshallow\t./sub//types.h\t/^int shallow;$/\n");
+  home.dir.file("up/sub/types.h", "int shallow;\nint use = deep;\n");
+  home.dir.file("up/sub/deeper/x.c", "int deep;\nint use = shallow;\n");
+  start({"up/sub/types.h"});
+  point_at(2, 11);
+  ed->type(TAG_WORD);
+  EXPECT_EQ(where(), "up/sub/deeper/x.c:1:4") << ed->message();
+  point_at(2, 11);
+  ed->type(TAG_WORD);
+  // Another path to the file of a buffer: that buffer, not a second one.
+  EXPECT_EQ(where(), "up/sub/types.h:1:4") << ed->message();
+  EXPECT_EQ(ed->message(), "[Old buffer]");
+  ed.reset();
+
+  home.dir.file("tags", "deep\tup/sub/deeper/x.c\t/^int deep;$/\n");
+  std::filesystem::remove(home.dir.path() + "/up/tags");
+  start({"up/sub/types.h"});
+  point_at(2, 11);
+  ed->type(TAG_WORD);
+  EXPECT_EQ(where(), "up/sub/deeper/x.c:1:4") << ed->message();  // two levels up, in the home directory
+  ed.reset();
+
+  ScopedEnv lower_home{"HOME", home.dir.path() + "/up/sub"};  // its parent is up/, above is not searched
+  start({"up/sub/types.h"});
+  point_at(2, 11);
+  ed->type(TAG_WORD);
+  EXPECT_EQ(ed->message(), "[Sorry, can't find any 'tags']");
 }
 
 }  // namespace

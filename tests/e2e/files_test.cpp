@@ -45,6 +45,23 @@ TEST(Files, SavingKeepsThePermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(s.dir()), "notes.txt ");
 }
 
+// A Windows file comes back from an edit as it was: CR LF line ends, shown without the
+// CRs, and no final line end added.
+TEST(Files, ACrLfFileIsWrittenBackWithCrLf) {
+  PtyOptions o;
+  o.files = {{"build.bat", "@echo off\r\ncall make\r\nexit /b"}};
+  o.args = {"build.bat"};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  EXPECT_EQ(s.row(1).substr(0, 10), "call make ") << s.screen();
+  ASSERT_TRUE(s.type("rem "));
+  ASSERT_TRUE(s.type("\x18\x13"));  // ^X^S
+  EXPECT_EQ(s.row(23).substr(0, 16), "[Wrote 3 lines] ") << s.screen();
+  s.type("\x18\x03");
+  ASSERT_TRUE(s.wait_exit()) << s.screen();
+  EXPECT_EQ(slurp(s.dir() + "/build.bat"), "rem @echo off\r\ncall make\r\nexit /b");
+}
+
 const char* const quillrc =
     "store-procedure hello\n"
     "  insert-string \"Hello\"\n"

@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{"YankflagOnTheFirstLine", "o|ne", "A\nB", true, "|A\nB\none", "[Inserted 2 lines]"},
         InsertCase{"AtTheEnd", "one\n|", "A\nB\n", false, "one\nA\nB\n|", "[Inserted 2 lines]"},
         InsertCase{"EmptyFile", "one\ntw|o", "", false, "one\n|two", "[Inserted 0 line]"},
-        InsertCase{"CarriageReturns", "|x", "a\r\nb\r\r\n", false, "a\nb\n|x", "[Inserted 2 lines]"}),
+        // A CR LF file loses one CR a line; a file of mixed line ends keeps its bytes.
+        InsertCase{"CarriageReturns", "|x", "a\r\nb\r\r\n", false, "a\nb\r\n|x", "[Inserted 2 lines]"},
+        InsertCase{"MixedLineEnds", "|x", "a\r\nb\n", false, "a\r\nb\n|x", "[Inserted 2 lines]"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FileCommands, InsertFileMovesMarksOnThePointLineToTheInsertedText) {

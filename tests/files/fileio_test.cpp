@@ -32,10 +32,11 @@ TEST(FileRead, LineFormat) {
   } cases[] = {
       {"empty", "", {}},
       {"one line", "abc\n", {"abc"}},
-      {"CR LF without a final LF", "a\r\nb", {"a", "b"}},
-      {"several CRs", "x\r\r\r\n\r\r\ny\n", {"x", "", "y"}},
-      {"CRs inside stay", "a\rb\r\n", {"a\rb"}},
-      {"only a CR at the end", "a\n\r", {"a", ""}},
+      // Only LF ends a line: what to do with a CR before it is the caller's choice.
+      {"CR LF without a final LF", "a\r\nb", {"a\r", "b"}},
+      {"several CRs", "x\r\r\r\n\r\r\ny\n", {"x\r\r\r", "\r\r", "y"}},
+      {"CRs inside stay", "a\rb\r\n", {"a\rb\r"}},
+      {"only a CR at the end", "a\n\r", {"a", "\r"}},
       {"empty lines", "\n\n", {"", ""}},
       {"NUL and high bytes", std::string("a\0b\x80\xFF\n\0\n", 8), {std::string("a\0b\x80\xFF", 5), std::string(1, '\0')}},
   };
@@ -74,6 +75,7 @@ TEST(FileRead, LinesAcrossBlockEndsReadWhole) {
   for (int i = 0; bytes.size() < 3 * FBLOCK + 100; ++i) {
     lines.push_back(std::string(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26)));
     bytes += lines.back() + "\r\n";
+    lines.back() += '\r';
   }
   EXPECT_EQ(read_all(temp_file("blocks.txt", bytes)), lines);
 }
@@ -86,10 +88,12 @@ TEST(FileRead, AFiveMegabyteLineReadsWhole) {
   ASSERT_EQ(ffropen(path.c_str()), FIO_OK);
   int n;
   ASSERT_EQ(ffgetline(&n), FIO_OK);
-  ASSERT_EQ(n, static_cast<int>(big.size()));
-  EXPECT_TRUE(std::string(fline(), n) == big);  // not printed: 5 MB
+  ASSERT_EQ(n, static_cast<int>(big.size()) + 1);
+  EXPECT_TRUE(std::string(fline(), n) == big + "\r");  // not printed: 5 MB
+  EXPECT_TRUE(fline_ended());
   ASSERT_EQ(ffgetline(&n), FIO_OK);
   EXPECT_EQ(std::string(fline(), n), "tail");
+  EXPECT_FALSE(fline_ended());
   ffclose();
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "commands/buffercmds.h"
 #include "files/filecmds.h"
+#include "macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 
@@ -43,14 +45,19 @@ TEST(BufferNames, ALongNameIsNeverCutInsideACharacter) {
   EXPECT_EQ(std::string(name), han.substr(0, (NBUFN - 1) / 3 * 3));
 }
 
+std::string unique_name(const char* start) {
+  char name[NBUFN];
+  std::strcpy(name, start);
+  unqname(name);
+  return name;
+}
+
 TEST(BufferNames, MadeUnique) {
   EditorHarness ed;
   auto unique = [](const char* start) {
-    char name[NBUFN];
-    std::strcpy(name, start);
-    unqname(name);
-    bfind(name, TRUE, 0);
-    return std::string(name);
+    std::string name = unique_name(start);
+    bfind(name.c_str(), TRUE, 0);
+    return name;
   };
   EXPECT_EQ(unique("free"), "free");  // not taken: unchanged
   bfind("file", TRUE, 0);
@@ -68,6 +75,26 @@ TEST(BufferNames, MadeUnique) {
     EXPECT_EQ(got.size(), full.size());
     EXPECT_NE(got, full);
   }
+}
+
+// The walk goes on from where the last one for the same name ended, and starts again
+// once a name may be free: a killed or renamed buffer's name is given out again.
+TEST(BufferNames, AFreedNameIsGivenOutAgain) {
+  EditorHarness ed;
+  auto unique = unique_name;
+  bfind("a.c", TRUE, 0);
+  for (const char* taken : {"a.c0", "a.c1", "a.c2"}) {
+    ASSERT_EQ(unique("a.c"), taken);
+    bfind(taken, TRUE, 0);
+  }
+  EXPECT_EQ(unique("a.c"), "a.c3");
+  EXPECT_EQ(unique("a.c"), "a.c3");  // not created: still free
+  ASSERT_EQ(zotbuf(bfind("a.c1", FALSE, 0)), TRUE);
+  EXPECT_EQ(unique("a.c"), "a.c1");
+  bfind("a.c1", TRUE, 0);
+  ASSERT_EQ(swbuffer(bfind("a.c0", FALSE, 0)), TRUE);
+  ASSERT_EQ(docmd("set $cbufname renamed"), TRUE);
+  EXPECT_EQ(unique("a.c"), "a.c0");
 }
 
 }  // namespace

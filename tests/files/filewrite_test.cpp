@@ -19,6 +19,7 @@
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
+#include "macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 
@@ -60,10 +61,10 @@ std::string every_byte_line() {
   std::string line;
   for (int c = 0; c < 256; ++c)
     if (c != '\n') line += static_cast<char>(c);
-  return line + "end";  // a CR inside a line stays; only CRs before a line end go
+  return line + "end";
 }
 
-TEST_F(FileWrite, EveryByteComesBackWithOnlyAFinalLineEndAdded) {
+TEST_F(FileWrite, EveryByteComesBackAsRead) {
   std::string big(5 * 1024 * 1024, 'b');
   for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>(i % 256 == '\n' ? 0 : i % 256);
   big.back() = 'z';
@@ -76,9 +77,9 @@ TEST_F(FileWrite, EveryByteComesBackWithOnlyAFinalLineEndAdded) {
   EXPECT_EQ(ed.message(), "[Read 5 lines]");
   ASSERT_EQ(writeout((dir + "/copy.bin").c_str(), "w"), TRUE);  // a new file
   EXPECT_EQ(ed.message(), "[Wrote 5 lines]");
-  EXPECT_TRUE(slurp(dir + "/copy.bin") == bytes + "\n");  // not printed: 5 MB
+  EXPECT_TRUE(slurp(dir + "/copy.bin") == bytes);  // not printed: 5 MB
   ASSERT_EQ(writeout(path.c_str(), "w"), TRUE);  // over the old file, safely
-  EXPECT_TRUE(slurp(path) == bytes + "\n");
+  EXPECT_TRUE(slurp(path) == bytes);
   EXPECT_EQ(entries(dir), "all.bin copy.bin");
 }
 
@@ -101,12 +102,74 @@ TEST_F(FileWrite, TheLineTerminatorEndsEveryLine) {
   }
 }
 
+// A file is written back in the form it was read in; the text in the buffer is the same
+// whichever line ends the file has.
+TEST_F(FileWrite, TheLineEndFormOfTheFileReadIsKept) {
+  const std::string png_head("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\r", 17);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // in the buffer, lines joined by LF
+    const char* cblterm;
+  } cases[] = {
+      {"CR LF", "a\r\n\r\nb\r\n", "a\n\nb", "\r\n"},
+      {"CR LF, no final line end", "a\r\nb", "a\nb", "\r\n"},
+      {"CR LF, a last line that ends in CR only", "a\r\nb\r", "a\nb\r", "\r\n"},
+      {"CR LF and CRs of the text", "a\r\r\n\rb\r\n", "a\r\n\rb", "\r\n"},
+      {"LF, no final line end", "a\nb", "a\nb", "\n"},
+      {"mixed: every CR is text", "a\r\nb\n", "a\r\nb", "\n"},
+      {"a PNG's head", png_head, png_head.substr(0, 5) + "\n\x1a\n" + png_head.substr(8), "\n"},
+      {"only LF", "\n", "", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = temp_file("form/f.txt", c.bytes);
+    ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
+    EXPECT_EQ(EditorHarness::buffer_text(), c.text);
+    EXPECT_STREQ(curbp->line_end, c.cblterm);
+    curbp->flags |= BUF_CHANGED;
+    ASSERT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(slurp(path), c.bytes);
+  }
+}
+
+TEST_F(FileWrite, TheBufferLineTerminatorIsSetFromMacrosAndLtermOverridesIt) {
+  std::string path = temp_file("form/dos.txt", "a\r\nb\r\n");
+  ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
+  ed.type("x");  // an edit keeps the form
+  ASSERT_EQ(filesave(FALSE, 1), TRUE);
+  EXPECT_EQ(slurp(path), "xa\r\nb\r\n");
+
+  ASSERT_EQ(docmd("set $cblterm \"~l\""), TRUE);
+  curbp->flags |= BUF_CHANGED;
+  ASSERT_EQ(filesave(FALSE, 1), TRUE);
+  EXPECT_EQ(slurp(path), "xa\nb\n");
+
+  copy_field(lterm, ";");
+  ASSERT_EQ(docmd("set $cblterm \"~r~l\""), TRUE);
+  curbp->flags |= BUF_CHANGED;
+  ASSERT_EQ(filesave(FALSE, 1), TRUE);
+  lterm[0] = '\0';
+  EXPECT_EQ(slurp(path), "xa;b;");
+
+  ASSERT_EQ(readin(temp_file("form/none.txt", "").c_str(), FALSE), TRUE);
+  EXPECT_STREQ(curbp->line_end, "\n");  // an empty or new file takes LF
+}
+
 TEST_F(FileWrite, ANarrowedBufferWritesItsVisibleLines) {
   EditorHarness::set_text("shown\nalso");
   curbp->flags |= BUF_NARROWED;  // the cut-off lines are not in the ring
   std::string path = fresh_dir("narrow") + "/n.txt";
   ASSERT_EQ(writeout(path.c_str(), "w"), TRUE);
   EXPECT_EQ(slurp(path), "shown\nalso\n");
+
+  // Narrowed above the last line of a file without a final line end, the last line
+  // written is not the file's last.
+  ASSERT_EQ(readin(temp_file("narrow/open.txt", "one\ntwo\nthree").c_str(), FALSE), TRUE);
+  ed.type("\x1b<\x1b \x0e\x18<");  // mark at the top, down a line, narrow-to-region
+  ASSERT_TRUE(curbp->flags & BUF_NARROWED) << ed.message();
+  ASSERT_EQ(writeout(path.c_str(), "w"), TRUE);
+  EXPECT_EQ(slurp(path), "one\n");
 }
 
 TEST_F(FileWrite, SafeSaveKeepsThePermissionBitsAndLeavesNoTemporaryFile) {

@@ -36,7 +36,7 @@ TEST_F(ReadIn, Summaries) {
     const char* text;
   } cases[] = {
       {"one.txt", "only\n", "[Read 1 line]", "only"},
-      {"three.txt", "a\r\nb\n\nc", "[Read 4 lines]", "a\nb\n\nc"},
+      {"three.txt", "a\r\nb\n\nc", "[Read 4 lines]", "a\r\nb\n\nc"},  // mixed line ends: the CR is text
       {"empty.txt", "", "[Read 0 line]", ""},
   };
   for (const Case& c : cases) {

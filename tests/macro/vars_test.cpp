@@ -49,6 +49,7 @@ const EnvarCase envar_cases[] = {
     {"asave", "256", "500", "500"},
     {"bufhook", "nop", "next-line", "next-line"},
     {"cbflags", "0", "2", "2"},
+    {"cblterm", "\n", "\r\n", "\r\n"},
     {"cbufname", "main", "other name", "other name"},
     {"cfname", "", "/tmp/x.txt", "/tmp/x.txt"},
     {"cmdhook", "nop", "", ""},
@@ -399,7 +400,7 @@ TEST_F(ValuesTest, DescribeVariablesListsEveryVariableAndFrame) {
   std::vector<std::string> lines = lines_of("Variable list");
   ASSERT_GE(lines.size(), static_cast<std::size_t>(NUM_ENVARS + 6));
   EXPECT_EQ(lines[0], "$abbell       FALSE");
-  EXPECT_EQ(lines[27], "$fillcol      72");
+  EXPECT_EQ(lines[28], "$fillcol      72");
   EXPECT_EQ(lines[NUM_ENVARS - 1], "$ypos         0");
   std::vector<std::string> tail(lines.begin() + NUM_ENVARS, lines.end());
   std::vector<std::string> expected = {

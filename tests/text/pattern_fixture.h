@@ -73,6 +73,7 @@ struct Scan {
   bool exact = false;
   int direction = DIR_FORWARD;
   long from = 0;  // index into the text; -1: the end-of-buffer position
+  bool text_end = false;
 };
 
 // "start+length" of the match, "none", or the compile error; groups appended as
@@ -93,7 +94,7 @@ inline std::string find(const char* pattern, const std::string& text, Scan scan 
     return error;
   }
   Ring ring(text);
-  MatchRules rules{ring.header(), scan.exact, ascii_word, nullptr};
+  MatchRules rules{ring.header(), scan.exact, ascii_word, nullptr, scan.text_end};
   TextPos from = scan.from < 0 ? TextPos{ring.header(), 0} : ring.at(scan.from);
   MatchResult m;
   const PatternCells& cells = scan.direction == DIR_FORWARD ? compiled.forward : compiled.backward;
