@@ -92,7 +92,9 @@ TEST(Paste, APromptTakesTheFirstLineUpToItsLimit) {
 
 TEST(Paste, ACompletingPromptTakesTheNameItCouldBeTyped) {
   EditorHarness ed;
-  ed.type(ESC + "x" + pasted("insert-string\nignored") + "\r" + "done" + ESC);
+  ed.type(ESC + "x" + pasted("insert-string\nignored") + "\r");
+  EXPECT_EQ(ed.message(), "String to insert:") << "the pasted name ran its command";
+  ed.type("done" + ESC);
   EXPECT_EQ(EditorHarness::buffer_text(), "done");
 }
 
