@@ -92,7 +92,9 @@ TEST(Paste, APromptTakesTheFirstLineUpToItsLimit) {
 
 TEST(Paste, ACompletingPromptTakesTheNameItCouldBeTyped) {
   EditorHarness ed;
-  ed.type(ESC + "x" + pasted("insert-string\nignored") + "\r" + "done" + ESC);
+  ed.type(ESC + "x" + pasted("insert-string\nignored") + "\r");
+  EXPECT_EQ(ed.message(), "String to insert:") << "the pasted name ran its command";
+  ed.type("done" + ESC);
   EXPECT_EQ(EditorHarness::buffer_text(), "done");
 }
 
@@ -137,7 +139,7 @@ TEST(Paste, KeysSharingTheMarkerStartStillWork) {
   EXPECT_EQ(EditorHarness::text_with_point(), "|one\ntwo");
   ed.type("\x1b[20x");  // neither a key nor the marker: its bytes as typed (M-[ then "20x")
   EXPECT_FALSE(ed.exited());
-  EXPECT_EQ(EditorHarness::buffer_text().find("200"), std::string::npos);
+  EXPECT_EQ(EditorHarness::text_with_point(), "20x|one\ntwo");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -82,6 +83,7 @@ TEST(TagOrder, ComparesTheWordWithTheLineStartAsASortedFileNeeds) {
       {"main", "main\tprog.c\t/x/", TagOrder::Entry},
       {"main", "mai\tprog.c\t/x/", TagOrder::Before},     // a shorter line that begins the word
       {"main", "lib\tl.c\t/x/", TagOrder::Before},
+      {"main", "mai", TagOrder::Before},                  // the whole line begins the word
       {"main", "main_loop\tm.c\t/x/", TagOrder::After},  // the word continues: past every entry
       {"main", "main prog.c /x/", TagOrder::After},      // a tag is ended by a tab
       {"main", "mz\tm.c\t/x/", TagOrder::After},
@@ -160,7 +162,42 @@ TEST(TagLineFuzz, EscapedPatternsReadBackExactly) {
   }
 }
 
-// Random bytes and mutated real lines: no crash, and the fields are parts of the line.
+// A tag word to look up: the line's own beginning, the line run on, or drawn apart
+// from it, so that every order of the two occurs.
+std::string random_word(std::mt19937& rng, const std::string& line) {
+  const std::string letters = "ainmqxz_!\t\xe9";
+  std::string tail;
+  for (int n = static_cast<int>(rng() % 8); n > 0; --n) tail += letters[rng() % letters.size()];
+  switch (rng() % 3) {
+    case 0: return line.substr(0, rng() % 8);
+    case 1: return line + tail;
+    default: return tail;
+  }
+}
+
+// A text line to find a pattern in: the pattern's own text alone, with more around it,
+// or the tags line itself.
+std::string text_near(std::mt19937& rng, const std::string& want, const std::string& line) {
+  const std::string around[] = {"", "x", want, "in " + want};
+  switch (rng() % 4) {
+    case 0: return line;
+    case 1: return want;
+    default: return around[rng() % 4] + want + around[rng() % 4];
+  }
+}
+
+// The first place where the pattern matches, its anchors tried position by position.
+std::size_t first_match(const TagEntry& e, std::string_view text) {
+  for (std::size_t at = 0; at + e.text.size() <= text.size(); ++at) {
+    if (e.at_start && at > 0) break;
+    if (e.at_end && at + e.text.size() != text.size()) continue;
+    if (text.substr(at, e.text.size()) == e.text) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Random bytes and mutated real lines: no crash, the fields are parts of the line, and
+// the order, the match and the sort mark agree with plain definitions of them.
 TEST(TagLineFuzz, RandomAndMutatedLinesAreReadSafely) {
   std::mt19937 rng(11);
   const std::string seeds[] = {
@@ -201,11 +238,18 @@ TEST(TagLineFuzz, RandomAndMutatedLinesAreReadSafely) {
     if (e.kind == TagAddress::LineNumber) {
       ASSERT_GE(e.line, 1);
     }
-    std::string word = line.substr(0, rng() % 8);
+    std::string word = random_word(rng, line);
     TagOrder order = tag_order(word, line);
-    ASSERT_EQ(order == TagOrder::Entry, is_tag_entry(word, line)) << line;
-    match_in_line(e, line);
-    sorted_mark(line);
+    ASSERT_EQ(order == TagOrder::Entry, is_tag_entry(word, line)) << word << " / " << line;
+    ASSERT_EQ(order == TagOrder::Before, std::string_view(line) < std::string_view(word)) << word << " / " << line;
+    std::string text = text_near(rng, e.text, line);
+    ASSERT_EQ(match_in_line(e, text), first_match(e, text)) << e.text << " in " << text;
+    int mark = sorted_mark(line);
+    ASSERT_TRUE(mark >= -1 && mark <= 2) << line;
+    if (mark >= 0) {
+      ASSERT_EQ(line.rfind("!_TAG_FILE_SORTED", 0), 0u) << line;
+      ASSERT_NE(line.find(static_cast<char>('0' + mark)), std::string::npos) << line;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,6 +130,10 @@ TEST_P(RandomKeys, LeaveTheEditorSound) {
     ASSERT_TRUE(invariants::windows_tile()) << ::testing::PrintToString(recent) << "\n" << ed->rows_text();
     if (GetParam().utf8) {
       ASSERT_TRUE(point_on_a_character_boundary()) << ::testing::PrintToString(recent) << "\n" << ed->rows_text();
+    }
+    if (GetParam().restricted) {
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        FAIL() << "a restricted editor wrote " << e.path().filename() << "\n" << ::testing::PrintToString(recent);
     }
     if (n % 100 == 99) EditorHarness::set_text("");  // the text stays small
   }

@@ -41,7 +41,8 @@ TEST(Resize, EveryWindowIsFittedAndTheScreenRedrawnAtEachSize) {
     int mode_row = s.rows - 2;
     EXPECT_TRUE(ed.reverse_at(mode_row, 0)) << "the bottom mode line sits above the message line";
     EXPECT_NE(ed.row(mode_row).find("main"), std::string::npos);
-    EXPECT_EQ(static_cast<int>(ed.row(mode_row).size()), s.cols);
+    EXPECT_TRUE(ed.reverse_at(mode_row, s.cols - 1)) << "the mode line reaches the last column";
+    EXPECT_EQ(ed.row(mode_row).back(), '=');
   }
   ed.type("x");
   EXPECT_EQ(EditorHarness::buffer_text().substr(0, 7), "xline 1") << "editing goes on";

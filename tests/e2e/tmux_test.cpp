@@ -104,7 +104,8 @@ TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   EXPECT_EQ(t.screen()[11], "hello line 1") << "the lower window stays";
 
   t.keys("C-v");  // a page down in the upper window
-  ASSERT_TRUE(t.wait_row(0, "line 10")) << t.text();
+  // Its first and last rows: the rows between are drawn by then, in either order.
+  ASSERT_TRUE(t.wait_row(0, "line 10") && t.wait_row(9, "line 19")) << t.text();
   auto paged = t.screen();
   for (int r = 0; r < 10; ++r) EXPECT_EQ(paged[r], "line " + std::to_string(10 + r)) << t.text();
   EXPECT_TRUE(is_mode_line(paged[10])) << t.text();

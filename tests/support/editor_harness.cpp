@@ -44,6 +44,10 @@ struct HarnessClosed {};
 
 constexpr auto kWaitLimit = std::chrono::seconds(10);
 
+// Set on the editor's thread: a key read anywhere else comes from a command the test
+// called itself, which nothing will ever type into.
+thread_local bool on_editor_thread = false;
+
 }  // namespace
 
 struct EditorHarness::State {
@@ -190,10 +194,21 @@ bool fake_size(int& rows, int& cols) {
   return true;
 }
 
+// The byte of the abort key, which ends any prompt; ^G when it takes more than one byte.
+int abort_byte() {
+  bool one_byte = (abortc & ~(KEY_CTRL | 0xFF)) == 0;
+  return one_byte ? ectoc(abortc) : 0x07;
+}
+
 int fake_read_byte(int timeout_tenths) {
   std::unique_lock lock(fake->mutex);
   if (fake->pending.empty()) {
     if (timeout_tenths > 0) return -1;  // nothing typed within the time: time-out at once
+    if (!on_editor_thread) {
+      // Waiting here would hang the test: fail it, and let the abort key end the prompt.
+      ADD_FAILURE() << "a command called by the test asked for a key and none was queued (qin)";
+      return abort_byte();
+    }
     fake->idle = true;
     fake->cv.notify_all();
     fake->cv.wait(lock, [] { return !fake->pending.empty() || fake->closing || fake->interrupt; });
@@ -252,6 +267,7 @@ EditorHarness::EditorHarness(HarnessOptions options) : s_(new State) {
   fake = s_;
   install_fake_terminal();
   s_->thread = std::thread([this] {
+    on_editor_thread = true;
     std::vector<std::string> storage{"quill"};
     storage.insert(storage.end(), s_->options.args.begin(), s_->options.args.end());
     std::vector<char*> argv;

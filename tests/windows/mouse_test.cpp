@@ -200,8 +200,55 @@ TEST_F(Mouse, ThePressPicksTheWindowUnderThePointer) {
   ASSERT_EQ(at("mouse-move-down", 0, 15), TRUE);
   EXPECT_EQ(curwp, lower);
   EXPECT_EQ(line_index(curwp, curwp->point_line), 4);
-  EXPECT_EQ(xpos, 0);
-  EXPECT_EQ(ypos, 15);
+}
+
+TEST_F(Mouse, ThePressIsTakenFromTheScreensOrigin) {
+  ASSERT_EQ(newsize(TRUE, 12), TRUE);
+  ASSERT_EQ(newwidth(TRUE, 40), TRUE);
+  ASSERT_EQ(new_row_org(TRUE, 3), TRUE);
+  ASSERT_EQ(new_col_org(TRUE, 5), TRUE);
+  ASSERT_EQ(at("mouse-move-down", 7, 9), TRUE);  // the screen's column 2, row 6
+  EXPECT_EQ(xpos, 2);
+  EXPECT_EQ(ypos, 6);
+  EXPECT_EQ(line_index(curwp, curwp->point_line), 6);
+  EXPECT_EQ(curwp->point_offset, 2);
+}
+
+// Text scrolled sideways: the point lands on the character shown under the pointer,
+// whether the whole window starts at a later column or only the point line is shifted.
+TEST_F(Mouse, ThePressTakesTheCharacterShownInSidewaysScrolledText) {
+  std::string line;
+  for (int i = 0; i < 200; ++i) line += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+  struct Case {
+    const char* name;
+    bool hscroll;
+    int first_col;
+    int point;  // on the second line
+    int x, y;
+    int offset;  // -1: known only from the screen, by the shift the redisplay chose
+  } cases[] = {
+      {"first column 10, another line", true, 10, 15, 3, 0, 13},
+      {"first column 10, the point line", true, 10, 15, 40, 1, 50},
+      {"the point line shown shifted", false, 0, 150, 3, 1, -1},
+      {"a line beside the shifted one", false, 0, 150, 3, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    docmd(c.hscroll ? "set $hscroll TRUE" : "set $hscroll FALSE");
+    EditorHarness::set_text(line + "\n" + line.substr(0, c.point) + "|" + line.substr(c.point));
+    curwp->first_col = c.first_col;
+    update(TRUE);
+    ASSERT_EQ(curwp->first_col, c.first_col);
+    char shown = ed.row(c.y)[c.x];
+    ASSERT_EQ(at("mouse-move-down", c.x, c.y), TRUE);
+    EXPECT_EQ(line_index(curwp, curwp->point_line), c.y);
+    if (c.offset >= 0) {
+      EXPECT_EQ(curwp->point_offset, c.offset);
+    } else {
+      EXPECT_GT(curwp->point_offset, c.x + 36) << "the shift taken into account";
+    }
+    EXPECT_EQ(line[curwp->point_offset], shown) << ed.rows_text();
+  }
 }
 
 TEST_F(Mouse, ARegionPressAtTheCornerMakesNumberedScreensThatMoveOnRelease) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/buffercmds.h"
@@ -77,6 +78,16 @@ int buffer_lines(Buffer* bp) {
   return n;
 }
 
+// What the build loop must leave: its lines of text, and the empty line after them.
+bool built_as_asked(Buffer* bp, long lines) {
+  long n = 0;
+  for (Line* lp = bp->first(); lp != bp->header; lp = lp->next, ++n) {
+    std::string_view text(lp->text(), static_cast<std::size_t>(lp->length()));
+    if (text != (n < lines ? "line of text" : "")) return false;
+  }
+  return n == lines + 1;
+}
+
 void row(const char* what, double quill, double vim) {
   if (vim >= 0)
     std::printf("%-44s %9.3f s %9.3f s %7.2fx\n", what, quill, vim, vim / quill);
@@ -102,8 +113,9 @@ int main(int argc, char** argv) {
   double build = time_procedure({"set %i 0", "!while &les %i " + total, "  insert-string \"line of text\"", "  newline",
                                  "  set %i &add %i 1", "!endwhile"},
                                 status);
-  if (status != TRUE || buffer_lines(curbp) != lines + 1) {
-    std::printf("building the buffer failed (status %d, %d lines)\n", status, buffer_lines(curbp));
+  if (status != TRUE || !built_as_asked(curbp, lines)) {
+    std::printf("building the buffer failed (status %d, %d lines, the first \"%.*s\")\n", status, buffer_lines(curbp),
+                curbp->first()->length(), curbp->first()->text());
     return 1;
   }
 

@@ -206,12 +206,19 @@ int main(int argc, char** argv) {
     Session s(dir, "empty.txt", false);
     s.frame();
     std::string paste = "\x1b[200~";
-    for (int i = 0; paste.size() < 1024 * 1024; ++i) paste += "    pasted line " + std::to_string(i) + " of some text;\n";
+    std::string last;
+    for (int i = 0; paste.size() < 1024 * 1024; ++i) {
+      last = "    pasted line " + std::to_string(i) + " of some text;";
+      paste += last + "\n";
+    }
     paste += "\x1b[201~";
     auto start = Clock::now();
-    long bytes = s.frame(paste);
+    s.frame(paste);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("paste of 1 MB: %.0f ms (at most 500)%s\n", ms, bytes < 0 ? ", no screen after it" : "");
+    Grid after = s.screen();
+    if (std::none_of(after.begin(), after.end(), [&](const std::string& row) { return row.rfind(last, 0) == 0; }))
+      fail("the last pasted line is not on the screen");
+    std::printf("paste of 1 MB: %.0f ms (at most 500)\n", ms);
   }
 
   std::printf("making a %ld MB file...\n", megabytes);
@@ -235,6 +242,7 @@ int main(int argc, char** argv) {
            {{"vim", 2462}, {"emacs", 2584}, {"nano", 2708}});
 
     long moved = s.frame("\x18\x0e");  // ^X^N: the window down one line, the point stays
+    if (top_line_number(s.screen()) != top_line_number(paged) + 1) fail("^X^N did not move the window down one line");
     report("window down (^X^N)", moved, changed_cells(paged, s.screen()),
            {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
     s.frame("\x18\x10");  // and back, so that the point is where the next steps expect it

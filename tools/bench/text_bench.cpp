@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
@@ -158,6 +160,13 @@ std::string paragraph_of_size(long bytes) {
   return text;
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
 int widest_line() {
   int widest = 0;
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) widest = std::max(widest, lp->length());
@@ -175,10 +184,12 @@ void report_fill_paragraph() {
   long filled = 0;
   for (Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) ++filled;
   int widest = widest_line();
+  require(widest <= fillcol, "fill-paragraph left a line of " + std::to_string(widest) + " characters");
+  require(words_of(EditorHarness::buffer_text()) == words_of(before), "fill-paragraph changed the words");
   double undo = seconds_for(ed, "\x1f");
-  bool restored = EditorHarness::buffer_text() == before;
-  std::printf("fill-paragraph of %ld lines (%zu bytes) at fillcol 72: %ld lines, the widest %d; undo %.4f s%s\n", lines,
-              text.size(), filled, widest, undo, restored ? "" : " (NOT RESTORED)");
+  require(EditorHarness::buffer_text() == before, "undo did not restore the paragraph");
+  std::printf("fill-paragraph of %ld lines (%zu bytes) at fillcol 72: %ld lines, the widest %d; undo %.4f s\n", lines,
+              text.size(), filled, widest, undo);
 
   std::filesystem::path file = std::filesystem::temp_directory_path() / ("quill-fill-" + std::to_string(getpid()) + ".txt");
   std::ofstream(file) << text;
