@@ -106,8 +106,12 @@ TagOrder tag_order(std::string_view word, std::string_view line) {
     auto l = static_cast<unsigned char>(line[i]);
     if (l != w) return l < w ? TagOrder::Before : TagOrder::After;
   }
-  if (line.size() < word.size()) return TagOrder::Before;  // the line is a beginning of the word
-  return line.size() > word.size() && line[word.size()] == '\t' ? TagOrder::Entry : TagOrder::After;
+  // The word alone or a beginning of it sorts before its entries, and so does a line
+  // whose next byte sorts below the tab that ends the word in an entry ("main\x01").
+  if (line.size() <= word.size()) return TagOrder::Before;
+  auto next = static_cast<unsigned char>(line[word.size()]);
+  if (next == '\t') return TagOrder::Entry;
+  return next < '\t' ? TagOrder::Before : TagOrder::After;
 }
 
 bool is_tag_entry(std::string_view word, std::string_view line) {

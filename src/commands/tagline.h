@@ -27,7 +27,7 @@ struct TagEntry {
 TagEntry parse_tag_line(std::string_view line);
 
 // How a line of a sorted tags file stands to the tag word looked for: it sorts before
-// the word, it is an entry for it (the word followed by a tab), or the search is over.
+// the word's entries (the word followed by a tab), it is one of them, or the search is over.
 enum class TagOrder { Before, Entry, After };
 TagOrder tag_order(std::string_view word, std::string_view line);
 bool is_tag_entry(std::string_view word, std::string_view line);

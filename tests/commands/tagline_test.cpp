@@ -90,6 +90,8 @@ TEST(TagOrder, ComparesTheWordWithTheLineStartAsASortedFileNeeds) {
       {"main", "Main\tm.c\t/x/", TagOrder::Before},       // byte order: capitals first
       {"\xe9t\xe9", "\xe9t\xe9\tf.c\t/x/", TagOrder::Entry},
       {"a", "\xe9\tf.c\t/x/", TagOrder::After},          // bytes compare unsigned
+      {"main", "main", TagOrder::Before},                 // the word alone sorts before "main\t"
+      {"main", "main\x01x\tm.c\t/x/", TagOrder::Before},   // so does a byte below the tab
   };
   for (const Case& c : cases) EXPECT_EQ(tag_order(c.word, c.line), c.order) << c.word << " / " << c.line;
   EXPECT_TRUE(is_tag_entry("main", "main\tx"));
@@ -241,7 +243,7 @@ TEST(TagLineFuzz, RandomAndMutatedLinesAreReadSafely) {
     std::string word = random_word(rng, line);
     TagOrder order = tag_order(word, line);
     ASSERT_EQ(order == TagOrder::Entry, is_tag_entry(word, line)) << word << " / " << line;
-    ASSERT_EQ(order == TagOrder::Before, std::string_view(line) < std::string_view(word)) << word << " / " << line;
+    ASSERT_EQ(order == TagOrder::Before, std::string_view(line) < word + '\t') << word << " / " << line;
     std::string text = text_near(rng, e.text, line);
     ASSERT_EQ(match_in_line(e, text), first_match(e, text)) << e.text << " in " << text;
     int mark = sorted_mark(line);
