@@ -1,5 +1,6 @@
 // Reading and writing text files line by line.
 #pragma once
+#include "platform/fileidentity.h"
 
 enum FioStatus { FIO_OK = 0, FIO_NOFILE, FIO_EOF, FIO_ERROR, FIO_NOMEM };
 
@@ -13,6 +14,9 @@ const char* fline();         // valid until the next read
 // The line buffer's capacity. It holds only the lines that cross the end of a block read
 // from the file (FBLOCK bytes); the others are handed out from the block itself.
 int flinesize();
+// The file being read as it was when opened, with the hash of the bytes read from it so
+// far: after the last line, the hash of the whole file.
+FileIdentity ffidentity();
 int ffclose();               // closes the file being read or written; clears cryptflag
 int fexist(const char* fname);
 

@@ -66,10 +66,12 @@ void reset_windows() {
 }  // namespace
 
 int readin(const char* fname, int lockfl) {
+  if (directory_refused(fname)) return FALSE;
   int status = bclear(curbp);
   if (status != TRUE) return status;
-  // New text: neither changed nor incomplete any more.
+  // New text: neither changed nor incomplete any more, and from no file yet.
   curbp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
+  curbp->disk_identity = FileIdentity{};
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
   status = resetkey();
@@ -80,6 +82,7 @@ int readin(const char* fname, int lockfl) {
   }
 
   term.op_keypad_off();
+  curbp->disk_confirmed_ns = clock_now_ns();  // before the open: the file is as at that moment or later
   status = ffropen(curbp->file_name);
   if (status == FIO_NOFILE) {
     mlwrite("[New file]");
@@ -89,6 +92,7 @@ int readin(const char* fname, int lockfl) {
     int64_t chars = 0;
     Line* last;
     status = read_lines(curbp->header, &last, &count, &chars);
+    curbp->disk_identity = ffidentity();
     ffclose();
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
@@ -101,6 +105,7 @@ int readin(const char* fname, int lockfl) {
 }
 
 int ifile(const char* fname) {
+  if (directory_refused(fname)) return FALSE;
   curbp->flags |= BUF_CHANGED;
   curbp->flags &= ~BUF_INVISIBLE;
   if (ffropen(fname) != FIO_OK) {

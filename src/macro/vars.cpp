@@ -17,6 +17,7 @@
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "files/filecmds.h"
 #include "keys/bindings.h"
 #include "keys/prompt.h"
 #include "macro/cmdline.h"
@@ -259,7 +260,7 @@ int set_envar(int index, const char* value) {
       break;
     case EV_cfname:
       if (restflag) return resterr();  // a save could otherwise go to any file
-      copy_field(curbp->file_name, value);
+      set_file_name(curbp, value);
       curwp->update_flags |= WIN_MODE;
       break;
     case EV_cmdhook: set_key(&cmdhook, value); break;
