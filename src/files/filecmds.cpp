@@ -249,8 +249,8 @@ int reread_file(int f, int n) {
     mlwrite("No file name");
     return FALSE;
   }
-  // The buffer is cleared only for a file that can take its place.
-  if (directory_refused(fname)) return FALSE;
+  // The buffer is cleared only for a file that can take its place (readin refuses a
+  // directory itself).
   if (!fexist(fname)) {
     mlwrite("[No such file]");
     return FALSE;

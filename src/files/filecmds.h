@@ -1,9 +1,10 @@
 // File commands, the routines beneath them and the buffer-name routines.
 #pragma once
 
+struct Buffer;
+
 int readin(const char* fname, int lockfl);
 int getfile(const char* fname, int lockfl);
-struct Buffer;
 // Gives the buffer another file name; its file's identity is forgotten when the name
 // changes, since it never read or wrote that file.
 void set_file_name(Buffer* bp, const char* fname);

@@ -82,7 +82,9 @@ int readin(const char* fname, int lockfl) {
   }
 
   term.op_keypad_off();
-  curbp->disk_confirmed_ns = clock_now_ns();  // before the open: the file is as at that moment or later
+  // The moment of the read, taken before the open: a change in the tick of the file's time
+  // is then never thought too old to have been missed.
+  curbp->disk_confirmed_ns = clock_now_ns();
   status = ffropen(curbp->file_name);
   if (status == FIO_NOFILE) {
     mlwrite("[New file]");
@@ -96,7 +98,10 @@ int readin(const char* fname, int lockfl) {
     ffclose();
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
-    if (incomplete(status)) curbp->flags |= BUF_TRUNCATED;
+    if (incomplete(status)) {
+      curbp->flags |= BUF_TRUNCATED;
+      curbp->disk_identity.text_hash = 0;  // of part of the file only: no hash at all
+    }
     summary(status, "Read", count);
   }
   term.op_keypad_on();
