@@ -66,7 +66,12 @@ uint32_t crc_by_table(uint32_t crc, const unsigned char* p, long n) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("sse4.2"))) uint32_t crc_by_instruction(uint32_t crc, const unsigned char* p, long n) {
+// One instruction folds eight bytes but waits for the last; three runs side by side keep
+// it busy, and are then joined: a run's CRC followed by n more bytes is its CRC moved on
+// by n zero bytes (a table lookup here) combined with the CRC of those bytes alone.
+constexpr long STRIPE = 1024;
+
+__attribute__((target("sse4.2"))) uint32_t crc_words(uint32_t crc, const unsigned char* p, long n) {
   uint64_t c = crc;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t word;
@@ -76,6 +81,39 @@ __attribute__((target("sse4.2"))) uint32_t crc_by_instruction(uint32_t crc, cons
   crc = static_cast<uint32_t>(c);
   for (; n > 0; --n) crc = _mm_crc32_u8(crc, *p++);
   return crc;
+}
+
+// The register moved on by STRIPE zero bytes, a byte of it at a time.
+uint32_t past_stripe(uint32_t crc) {
+  static const auto tables = [] {
+    static const unsigned char zeros[STRIPE] = {};
+    uint32_t bit[32];
+    for (int i = 0; i < 32; ++i) bit[i] = crc_words(1u << i, zeros, STRIPE);
+    std::array<std::array<uint32_t, 256>, 4> t{};
+    for (int k = 0; k < 4; ++k)
+      for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+          if (b & (1 << i)) t[k][b] ^= bit[8 * k + i];
+    return t;
+  }();
+  return tables[0][crc & 0xFF] ^ tables[1][(crc >> 8) & 0xFF] ^ tables[2][(crc >> 16) & 0xFF] ^ tables[3][crc >> 24];
+}
+
+__attribute__((target("sse4.2"))) uint32_t crc_by_instruction(uint32_t crc, const unsigned char* p, long n) {
+  for (; n >= 3 * STRIPE; p += 3 * STRIPE, n -= 3 * STRIPE) {
+    uint64_t a = crc, b = 0, c = 0;
+    for (long i = 0; i < STRIPE; i += 8) {
+      uint64_t wa, wb, wc;
+      std::memcpy(&wa, p + i, 8);
+      std::memcpy(&wb, p + STRIPE + i, 8);
+      std::memcpy(&wc, p + 2 * STRIPE + i, 8);
+      a = _mm_crc32_u64(a, wa);
+      b = _mm_crc32_u64(b, wb);
+      c = _mm_crc32_u64(c, wc);
+    }
+    crc = past_stripe(past_stripe(static_cast<uint32_t>(a)) ^ static_cast<uint32_t>(b)) ^ static_cast<uint32_t>(c);
+  }
+  return crc_words(crc, p, n);
 }
 
 uint32_t crc32c(uint32_t crc, const unsigned char* p, long n) {

@@ -54,15 +54,39 @@ TEST(FileIdentity, TheHashFoldsRunsInOrder) {
   EXPECT_EQ(hash_bytes(hash_start, "", 0), hash_start);
 }
 
-// The standard check value of CRC-32C, and every split of a text longer than a word into
-// two runs, so that the word-at-a-time path and the byte tail agree.
+// CRC-32C bit by bit, as its definition reads, without the final inversion.
+uint32_t reference_crc(uint32_t crc, const std::string& text) {
+  for (unsigned char byte : text) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ ((crc & 1) ? 0x82F63B78u : 0);
+  }
+  return crc;
+}
+
+std::string noise(std::size_t size) {
+  std::string text;
+  uint32_t x = 12345;
+  while (text.size() < size) {
+    x = x * 1103515245 + 12345;
+    text += static_cast<char>(x >> 24);
+  }
+  return text;
+}
+
+// The standard check value; texts long enough for the runs the processor folds side by
+// side; and every split into two runs, so that each path and their joins agree.
 TEST(FileIdentity, TheHashIsCrc32cWhereverTheRunsSplit) {
   EXPECT_EQ(static_cast<uint32_t>(hash_bytes(0xFFFFFFFFu, "123456789", 9)) ^ 0xFFFFFFFFu, 0xE3069283u);
-  std::string text;
-  for (int i = 0; i < 61; ++i) text += static_cast<char>(i * 37 + 11);
+  for (std::size_t size : {61u, 3072u, 7000u, 65536u}) {
+    std::string text = noise(size);
+    EXPECT_EQ(static_cast<uint32_t>(hash_bytes(hash_start, text.data(), static_cast<long>(size))),
+              reference_crc(static_cast<uint32_t>(hash_start), text))
+        << size;
+  }
+  std::string text = noise(3100);
   uint64_t whole = hash_bytes(hash_start, text.data(), static_cast<long>(text.size()));
   for (std::size_t cut = 0; cut <= text.size(); ++cut)
-    EXPECT_EQ(hash_bytes(hash_bytes(hash_start, text.data(), static_cast<long>(cut)), text.data() + cut,
+    ASSERT_EQ(hash_bytes(hash_bytes(hash_start, text.data(), static_cast<long>(cut)), text.data() + cut,
                          static_cast<long>(text.size() - cut)),
               whole)
         << cut;
