@@ -29,6 +29,22 @@ const char output_name[] = "command";
 // Asks for a command: TRUE with a non-empty one, else FALSE or ABORT.
 int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(prompt, line, NCOMMAND); }
 
+// The user's line as one group, so that every command of a pipeline or a list sees the
+// redirections; the line end before the parenthesis closes a trailing comment.
+std::string grouped(const char* command, const std::string& redirections) {
+  return std::string("( ") + command + "\n) " + redirections;
+}
+
+void report_failure(int code) { mlwrite("[Command failed: status %d]", code); }
+
+// Runs the line, saying how it failed when it did: TRUE when its status was 0.
+int run_reporting(const std::string& line) {
+  int code = 0;
+  if (callout(line.c_str(), &code) == TRUE) return TRUE;
+  report_failure(code);
+  return FALSE;
+}
+
 bool shown_on_screen(const Buffer* bp) {
   for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
     if (wp->buffer == bp) return true;
@@ -83,9 +99,10 @@ int drop_old_output() {
   return zotbuf(bp);
 }
 
-// Reads the output file into a buffer "command" in a new window, in VIEW mode; the
-// buffer's file name is the plain name, not where the file was. The output is plain
-// text: the buffer does not take a global CRYPT mode, which would decipher it.
+// Reads the output file into a buffer "command" in a new window, in VIEW mode. The
+// buffer has no file name: its file is gone, and a save must not go to a user's own file
+// of that name unasked. The output is plain text: the buffer does not take a global
+// CRYPT mode, which would decipher it.
 int show_output(const std::string& path) {
   if (splitwind(FALSE, 1) != TRUE) return FALSE;
   int crypt = gmode & MODE_CRYPT;
@@ -93,7 +110,7 @@ int show_output(const std::string& path) {
   int status = getfile(path.c_str(), FALSE);
   gmode |= crypt;
   if (status != TRUE) return FALSE;
-  copy_field(curbp->file_name, output_name);
+  set_file_name(curbp, "");
   curbp->modes |= MODE_VIEW;
   upmode();
   return TRUE;
@@ -148,13 +165,24 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }
-  std::string line = std::string(command) + " <" + shell_quote(input) + " >" + shell_quote(output);
-  if (callout(line.c_str()) != TRUE || read_output(output) != TRUE) {
+  if (run_reporting(grouped(command, "<" + shell_quote(input) + " >" + shell_quote(output))) != TRUE) return FALSE;
+  if (read_output(output) != TRUE) {
     mlwrite("[Execution failed]");
     return FALSE;
   }
   curbp->flags |= BUF_CHANGED;
   return TRUE;
+}
+
+// "[End]", and any one key, consumed whole and not run; a paste is no key.
+void wait_at_end() {
+  mlwrite("[End]");
+  term.op_flush();
+  while (term.op_getc() == PASTE_KEY) {
+    take_paste();
+    term.op_beep();
+  }
+  drop_rest_of_key();
 }
 
 }  // namespace
@@ -182,16 +210,10 @@ int spawn(int f, int n) {
   char line[NCOMMAND];
   int status = ask_command("!", line);
   if (status != TRUE) return status;
-  status = callout(line);
-  if (clexec) return status;
-  mlwrite("[End]");
-  term.op_flush();
-  // Any one key, consumed whole and not run; a paste is no key.
-  while (term.op_getc() == PASTE_KEY) {
-    take_paste();
-    term.op_beep();
-  }
-  drop_rest_of_key();
+  int code = 0;
+  status = callout(line, &code);
+  if (!clexec) wait_at_end();
+  if (status != TRUE) report_failure(code);
   return status;
 }
 
@@ -210,7 +232,7 @@ int pipecmd(int f, int n) {
     return FALSE;
   }
   std::string path = dir.file(output_name);
-  if (callout((std::string(line) + " >" + shell_quote(path)).c_str()) != TRUE) return FALSE;
+  if (run_reporting(grouped(line, ">" + shell_quote(path))) != TRUE) return FALSE;
   return show_output(path);
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/bounded.h"
 #include "commands/buffercmds.h"
+#include "commands/motion.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/message.h"
@@ -16,7 +17,9 @@
 #include "keys/complete.h"
 #include "keys/prompt.h"
 #include "platform/filelist.h"
+#include "platform/fileidentity.h"
 #include "text/buffer.h"
+#include "text/linenum.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -43,9 +46,67 @@ int ask_file(const char* prompt, char (&fname)[NFILEN]) {
 
 bool viewing() { return (curbp->modes & MODE_VIEW) != 0; }
 
+// Line n of the current buffer, or its last line when it has fewer.
+Line* nearest_line(int n) {
+  Line* lp = line_at(curbp, n);
+  return lp == curbp->header && lp->prev != curbp->header ? lp->prev : lp;
+}
+
+// A question only a person at the keyboard is asked: command lines and procedures write
+// as they always did.
+int ask_when_typed(const char* question) { return clexec ? TRUE : ask_yes_no(question); }
+
+// Whether fname names the current buffer's own file, by name or as the same file.
+bool own_file(const char* fname) {
+  if (std::strcmp(fname, curbp->file_name) == 0) return true;
+  FileIdentity target = identify_file(fname);
+  FileIdentity own = identify_file(curbp->file_name);
+  return target.known && own.known && target.device == own.device && target.inode == own.inode;
+}
+
+// Whether the buffer may be written over fname, asking when that would lose text the
+// buffer never saw: its own file changed by another program since it read or wrote it,
+// or an existing file it never had. "[Aborted]" and FALSE when the answer is no.
+int may_write_over(const char* fname) {
+  int status = TRUE;
+  if (own_file(fname) && curbp->disk_identity.known) {
+    if (!file_text_unchanged(&curbp->disk_identity, &curbp->disk_confirmed_ns, fname))
+      status = ask_yes_no("File changed on disk; write anyway (y/n)?");
+  } else if (identify_file(fname).known) {
+    status = ask_when_typed("File exists; overwrite (y/n)?");
+  }
+  if (status == TRUE) return TRUE;
+  mlwrite("[Aborted]");
+  return FALSE;
+}
+
+// The buffer now has its text in fname: the file's state is taken from a stat, without
+// reading it again.
+void written_to(const char* fname) {
+  copy_field(curbp->file_name, fname);
+  curbp->disk_identity = identify_file(fname);
+  curbp->disk_confirmed_ns = clock_now_ns();
+  curbp->flags &= ~BUF_CHANGED;
+  upmode();
+}
+
 }  // namespace
 
+bool directory_refused(const char* fname) {
+  struct stat st;
+  if (stat(fname, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  mlwrite("[%s is a directory]", fname);
+  return true;
+}
+
+void set_file_name(Buffer* bp, const char* fname) {
+  if (std::strcmp(bp->file_name, fname) == 0) return;
+  copy_field(bp->file_name, fname);
+  bp->disk_identity = FileIdentity{};  // another file, which the buffer never had
+}
+
 int getfile(const char* fname, int lockfl) {
+  if (directory_refused(fname)) return FALSE;
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
     if ((bp->flags & BUF_INVISIBLE) || std::strcmp(bp->file_name, fname) != 0) continue;
     swbuffer(bp);
@@ -124,12 +185,9 @@ int filewrite(int f, int n) {
   if (restflag) return resterr();
   char fname[NFILEN];
   if (ask_file("Write file: ", fname) != TRUE) return FALSE;
+  if (may_write_over(fname) != TRUE) return FALSE;
   int status = writeout(fname, "w");
-  if (status == TRUE) {
-    copy_field(curbp->file_name, fname);
-    curbp->flags &= ~BUF_CHANGED;
-    upmode();
-  }
+  if (status == TRUE) written_to(fname);
   return status;
 }
 
@@ -166,11 +224,9 @@ int filesave(int f, int n) {
   // writeout runs the write hook, which may rename the file: the name is taken first.
   char fname[NFILEN];
   copy_field(fname, curbp->file_name);
+  if (may_write_over(fname) != TRUE) return FALSE;
   int status = writeout(fname, "w");
-  if (status == TRUE) {
-    curbp->flags &= ~BUF_CHANGED;
-    upmode();
-  }
+  if (status == TRUE) written_to(fname);
   return status;
 }
 
@@ -180,9 +236,34 @@ int filename(int f, int n) {
   int status = mlreply("Name: ", fname, NFILEN);
   if (status == ABORT) return ABORT;
   if (status == FALSE) fname[0] = '\0';
-  copy_field(curbp->file_name, fname);
+  set_file_name(curbp, fname);
   curbp->modes &= ~MODE_VIEW;
   upmode();
+  return TRUE;
+}
+
+int reread_file(int f, int n) {
+  char fname[NFILEN];
+  copy_field(fname, curbp->file_name);
+  if (fname[0] == '\0') {
+    mlwrite("No file name");
+    return FALSE;
+  }
+  // The buffer is cleared only for a file that can take its place (readin refuses a
+  // directory itself).
+  if (!fexist(fname)) {
+    mlwrite("[No such file]");
+    return FALSE;
+  }
+  int top = line_number(curbp, curwp->top_line);
+  int line = line_number(curbp, curwp->point_line);
+  int offset = curwp->point_offset;
+  int status = readin(fname, TRUE);
+  if (status != TRUE) return status;
+  curwp->top_line = nearest_line(top);
+  Line* lp = nearest_line(line);
+  point_to(lp, offset < lp->length() ? offset : lp->length());
+  point_to_character_boundary();
   return TRUE;
 }
 

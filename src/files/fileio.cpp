@@ -32,6 +32,7 @@ struct Reader {
   char* text = nullptr;        // the line last read: in the block or in fline
   std::size_t pos = 0;
   std::size_t end = 0;
+  FileIdentity identity{};     // taken at the open; its hash grows block by block
 };
 
 Reader reader;
@@ -154,6 +155,7 @@ bool grow_line_buffer(long want) {
 bool refill() {
   reader.pos = 0;
   reader.end = std::fread(reader.block, 1, BLOCK, reader.ffp);
+  reader.identity.text_hash = hash_bytes(reader.identity.text_hash, reader.block, static_cast<long>(reader.end));
   return reader.end > 0;
 }
 
@@ -221,6 +223,8 @@ int ffropen(const char* fn) {
   reader.ffp = fp;
   reader.pos = reader.end = 0;
   reader.eof_pending = false;
+  reader.identity = identify_open_file(fileno(fp));
+  reader.identity.text_hash = hash_start;
   return FIO_OK;
 }
 
@@ -237,6 +241,8 @@ int ffgetline(int* nbytes) {
   if (status == FIO_OK && cryptflag) ecrypt(reader.text, *nbytes);
   return status;
 }
+
+FileIdentity ffidentity() { return reader.identity; }
 
 const char* fline() { return reader.text != nullptr ? reader.text : ""; }
 

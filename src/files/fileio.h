@@ -2,6 +2,8 @@
 #pragma once
 #include <string_view>
 
+#include "platform/fileidentity.h"
+
 enum FioStatus { FIO_OK = 0, FIO_NOFILE, FIO_EOF, FIO_ERROR, FIO_NOMEM };
 
 inline constexpr int FLINE_START = 128;  // the line buffer's size between long lines
@@ -16,6 +18,9 @@ bool fline_ended();          // the line last read was ended by LF (false: the f
 // The line buffer's capacity. It holds only the lines that cross the end of a block read
 // from the file (FBLOCK bytes); the others are handed out from the block itself.
 int flinesize();
+// The file being read as it was when opened, with the hash of the bytes read from it so
+// far: after the last line, the hash of the whole file.
+FileIdentity ffidentity();
 int ffclose();               // closes the file being read or written; clears cryptflag
 int fexist(const char* fname);
 

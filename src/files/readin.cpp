@@ -83,10 +83,12 @@ void reset_windows() {
 }  // namespace
 
 int readin(const char* fname, int lockfl) {
+  if (directory_refused(fname)) return FALSE;
   int status = bclear(curbp);
   if (status != TRUE) return status;
-  // New text: neither changed nor incomplete any more.
+  // New text: neither changed nor incomplete any more, and from no file yet.
   curbp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
+  curbp->disk_identity = FileIdentity{};
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
   status = resetkey();
@@ -98,6 +100,9 @@ int readin(const char* fname, int lockfl) {
 
   remember_line_ends(curbp, LineEnds{});  // a new file is written in the usual form
   term.op_keypad_off();
+  // The moment of the read, taken before the open: a change in the tick of the file's time
+  // is then never thought too old to have been missed.
+  curbp->disk_confirmed_ns = clock_now_ns();
   status = ffropen(curbp->file_name);
   if (status == FIO_NOFILE) {
     mlwrite("[New file]");
@@ -108,12 +113,16 @@ int readin(const char* fname, int lockfl) {
     Line* last;
     LineEnds ends;
     status = read_lines(curbp->header, &last, &count, &chars, ends);
+    curbp->disk_identity = ffidentity();
     ffclose();
     drop_carriage_returns(curbp->first(), last, ends);
     remember_line_ends(curbp, ends);
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
-    if (incomplete(status)) curbp->flags |= BUF_TRUNCATED;
+    if (incomplete(status)) {
+      curbp->flags |= BUF_TRUNCATED;
+      curbp->disk_identity.text_hash = 0;  // of part of the file only: no hash at all
+    }
     summary(status, "Read", count);
   }
   term.op_keypad_on();
@@ -122,6 +131,7 @@ int readin(const char* fname, int lockfl) {
 }
 
 int ifile(const char* fname) {
+  if (directory_refused(fname)) return FALSE;
   curbp->flags |= BUF_CHANGED;
   curbp->flags &= ~BUF_INVISIBLE;
   if (ffropen(fname) != FIO_OK) {

@@ -170,6 +170,7 @@ const NamedCommand names[] = {
     {"remove-mark", remmark},
     {"rename-screen", rename_screen},
     {"replace-string", sreplace},
+    {"reread-file", reread_file},
     {"resize-window", resize},
     {"restore-window", restwnd},
     {"reverse-incremental-search", risearch},

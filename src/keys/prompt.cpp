@@ -183,12 +183,25 @@ void outstring(const char* s) {
   if (disinp) mlputs(s);
 }
 
-int mlyesno(const char* prompt) {
-  // Always put to the keyboard, also while a command line runs.
-  mlwrite("%s [y/n]? ", prompt);
+namespace {
+
+// Always put to the keyboard, also while a command line runs.
+int yes_or_no() {
   int c = getcmd();
   if (c == abortc) return ABORT;
   return (c == 'y' || c == 'Y') ? TRUE : FALSE;
+}
+
+}  // namespace
+
+int mlyesno(const char* prompt) {
+  mlwrite("%s [y/n]? ", prompt);
+  return yes_or_no();
+}
+
+int ask_yes_no(const char* question) {
+  mlwrite("%s", question);
+  return yes_or_no();
 }
 
 int mlreply(const char* prompt, char* buf, int nbuf) { return nextarg(prompt, buf, nbuf, ctoec('\r')); }

@@ -2,7 +2,8 @@
 #pragma once
 #include <string_view>
 
-int mlyesno(const char* prompt);
+int mlyesno(const char* prompt);  // shown as "PROMPT [y/n]? "
+int ask_yes_no(const char* question);  // shown as it is, its own "(y/n)?" included
 int mlreply(const char* prompt, char* buf, int nbuf);
 int nextarg(const char* prompt, char* buf, int size, int terminator);
 int getstring(char* buf, int nbuf, int eolchar);

@@ -263,7 +263,7 @@ int set_envar(int index, const char* value) {
       break;
     case EV_cfname:
       if (restflag) return resterr();  // a save could otherwise go to any file
-      copy_field(curbp->file_name, value);
+      set_file_name(curbp, value);
       curwp->update_flags |= WIN_MODE;
       break;
     case EV_cmdhook: set_key(&cmdhook, value); break;

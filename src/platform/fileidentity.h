@@ -20,7 +20,27 @@ FileIdentity identify_file(const char* path);
 // A file never known matches only a file that does not exist.
 bool same_file_state(const FileIdentity& was, const FileIdentity& now);
 
-// A cheap running hash (64-bit FNV-1a) of a file's bytes: start with hash_start and fold
-// each run of bytes in order.
+// The identity of a file open on fd, as identify_file gives it for its path.
+FileIdentity identify_open_file(int fd);
+
+// A cheap running hash (CRC-32C, by the processor's instruction where it has one) of a
+// file's bytes: start with hash_start and fold each run of bytes in order; any split of
+// the bytes into runs gives the same hash.
 inline constexpr uint64_t hash_start = 14695981039346656037ull;
 uint64_t hash_bytes(uint64_t hash, const char* data, long count);
+
+// The hash of the file's bytes as they are now, read in large blocks; false when it
+// cannot be read.
+bool hash_file(const char* path, uint64_t* hash);
+
+// The time now, in the nanoseconds of mtime_ns.
+int64_t clock_now_ns();
+
+// Whether the file at path still holds the text `was` describes, `was` having been taken
+// or last confirmed at *confirmed_ns. One stat answers, except in two cases where the
+// file is read once to compare its hash with a known one: when the stat differs but not
+// the size (a file touched, or rewritten with the same text, has not changed), and when
+// the file's time was so near the moment it was taken that the file system's clock may
+// not have moved on since, so that a later change could have kept that time. `was` and
+// *confirmed_ns then take the file's new state, so that the next check is a stat again.
+bool file_text_unchanged(FileIdentity* was, int64_t* confirmed_ns, const char* path);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,14 @@ ChildOps child_ops = system_child_ops;
 
 void use_system_child_ops() { child_ops = system_child_ops; }
 
-int callout(const char* command) {
+int exit_code(int wait_status) {
+  if (wait_status == -1) return -1;
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return wait_status;
+}
+
+int callout(const char* command, int* exit_status) {
   term.op_move(term.last_row, 0);
   term.op_flush();
   term.op_keypad_off();
@@ -72,6 +80,7 @@ int callout(const char* command) {
   // terminal's resizes instead of the editor.
   int rows = 0, cols = 0;
   if (terminal_size(rows, cols) && (rows != term.max_row + 1 || cols != term.max_col)) note_resize();
+  if (exit_status != nullptr) *exit_status = exit_code(status);
   return status == 0 ? TRUE : FALSE;
 }
 

@@ -15,9 +15,14 @@ int run_with_shell(const char* command);  // system()
 void use_system_child_ops();
 
 // Runs a command through the system shell with the terminal handed back: TRUE when its
-// exit status is 0. Afterwards the whole screen is redrawn; a terminal that cannot be
-// taken back ends the editor (its work saved).
-int callout(const char* command);
+// exit status is 0, which *exit_status receives when given (exit_code). Afterwards the
+// whole screen is redrawn; a terminal that cannot be taken back ends the editor (its work
+// saved).
+int callout(const char* command, int* exit_status = nullptr);
+
+// The status a shell would report for a wait status: the exit status, 128 plus the
+// signal for a child killed by one, -1 when no child could be run.
+int exit_code(int wait_status);
 
 // The text as one word of the shell: in single quotes, a ' inside written as '\''.
 std::string shell_quote(const std::string& text);

@@ -220,11 +220,24 @@ void lfree(Line* lp) {
   release(lp);
 }
 
+namespace {
+
+// Told at the first change, not only when the save asks: the user may still prefer the
+// file's new text to the edit.
+void note_disk_change(Buffer* bp) {
+  if (bp->file_name[0] != '\0' && bp->disk_identity.known &&
+      !file_text_unchanged(&bp->disk_identity, &bp->disk_confirmed_ns, bp->file_name))
+    mlwrite("[File changed on disk]");
+}
+
+}  // namespace
+
 void lchange(int flag) {
   if (curbp->window_count != 1) flag = WIN_HARD;
   if (!(curbp->flags & BUF_CHANGED)) {
     curbp->flags |= BUF_CHANGED;
     flag |= WIN_MODE;
+    note_disk_change(curbp);
   }
   for_each_window([&](Window* wp) {
     if (wp->buffer == curbp) wp->update_flags |= flag;

@@ -84,6 +84,7 @@ struct Buffer {
   Line* numbered_line;  // a line whose number is known (text/linenum.h), or null
   int32_t numbered_at;  // its number
   FileIdentity disk_identity;  // the file as last read or written (platform/fileidentity.h)
+  int64_t disk_confirmed_ns;   // when disk_identity was taken or last found true
 
   Line* first() const { return header->next; }
   Line* last() const { return header->prev; }

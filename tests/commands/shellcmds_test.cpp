@@ -69,7 +69,7 @@ TEST_F(Shell, ShellCommandShowsEndAndConsumesTheKey) {
   EditorHarness::set_text("text");
   answer("exit 3\rx");
   EXPECT_EQ(spawn(FALSE, 1), FALSE);
-  EXPECT_EQ(ed.message(), "[End]");
+  EXPECT_EQ(ed.message(), "[Command failed: status 3]") << "after [End] took its key";
   EXPECT_FALSE(typahead()) << "the key was read";
   EXPECT_EQ(EditorHarness::buffer_text(), "text") << "and not run";
   EXPECT_EQ(events, "keypad-off cooked run keypad-on raw ");
@@ -156,12 +156,26 @@ TEST_F(Shell, PipeCommandWithNoOutputGivesAnEmptyViewBuffer) {
   answer("true\r");
   ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
   EXPECT_STREQ(curbp->name, "command");
-  EXPECT_STREQ(curbp->file_name, "command") << "not the private path";
+  EXPECT_STREQ(curbp->file_name, "") << "neither the private path nor a file of the user's";
   EXPECT_TRUE(curbp->modes & MODE_VIEW);
   EXPECT_EQ(EditorHarness::buffer_text(), "");
   EXPECT_EQ(window_count(), 2);
   EXPECT_EQ(entries(cwd.path()), "");
   EXPECT_EQ(left_in_tmp(), "");
+}
+
+// Out of VIEW mode and changed, the output is saved only where the user says, and a file
+// of the user's named "command" is replaced only when the user agrees.
+TEST_F(Shell, ThePipeCommandBufferIsNeverSavedOverAUsersFileUnasked) {
+  std::string mine = cwd.file("command", "my own command file\n");
+  ed.type("\x18@echo output\r");
+  ASSERT_STREQ(curbp->name, "command");
+  ed.type("\x1bx" "delete-mode\rview\r" "x\x18\x13");
+  EXPECT_EQ(ed.message(), "No file name");
+  ed.type("\x18\x17" "command\r");
+  EXPECT_EQ(ed.message(), "File exists; overwrite (y/n)?");
+  ed.type("n");
+  EXPECT_EQ(slurp(mine), "my own command file\n");
 }
 
 TEST_F(Shell, ASecondPipeCommandReplacesTheFirstBuffer) {
@@ -292,10 +306,62 @@ TEST_F(Shell, AFailingFilterLeavesTheBufferAlone) {
   copy_field(curbp->file_name, "fruit.txt");
   answer("sort; exit 2\r");
   EXPECT_EQ(filter(FALSE, 1), FALSE);
-  EXPECT_EQ(ed.message(), "[Execution failed]");
+  EXPECT_EQ(ed.message(), "[Command failed: status 2]");
   EXPECT_EQ(EditorHarness::buffer_text(), "pear\napple");
   EXPECT_STREQ(curbp->file_name, "fruit.txt");
   EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(left_in_tmp(), "");
+}
+
+// The whole line gets the redirections: every command of a pipeline or a list, and a
+// trailing comment does not swallow them.
+TEST_F(Shell, FilterBufferPassesTheTextThroughTheWholeCommandLine) {
+  struct Case {
+    const char* command;
+    const char* expected;
+  } cases[] = {{"sort | uniq -c", "      1 apple\n      2 pear"},
+               {"grep -v apple; echo end", "pear\npear\nend"},
+               {"sort -r # newest first", "pear\npear\napple"},
+               {"cat; cat", "pear\napple\npear"}};  // the second finds the end of the file, not the terminal
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EditorHarness::set_text("pear\napple\npear");
+    answer(std::string(c.command) + "\r");
+    ASSERT_EQ(filter(FALSE, 1), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), c.expected);
+  }
+}
+
+TEST_F(Shell, PipeCommandShowsTheOutputOfTheWholeCommandLine) {
+  answer("echo one; echo two\r");
+  ASSERT_EQ(pipecmd(FALSE, 1), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "one\ntwo");
+}
+
+TEST_F(Shell, ACommandThatFailsSaysWithWhatStatus) {
+  struct Case {
+    const char* name;
+    CommandFunction fn;
+    const char* command;
+    int status;
+  } cases[] = {{"shell-command", spawn, "exit 3", 3},
+               {"shell-command", spawn, "no-such-command-anywhere", 127},
+               {"shell-command", spawn, "kill -9 $$", 128 + 9},
+               {"pipe-command", pipecmd, "echo partial; exit 4", 4},
+               {"pipe-command", pipecmd, "no-such-command-anywhere", 127},
+               {"filter-buffer", filter, "grep -v x; exit 3", 3},
+               {"filter-buffer", filter, "no-such-command-anywhere", 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.command);
+    EditorHarness::set_text("keep\nx");
+    testing::internal::CaptureStderr();  // the shell's own complaint
+    EXPECT_EQ(docmd((std::string(c.name) + " \"" + c.command + "\"").c_str()), FALSE);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ed.message(), "[Command failed: status " + std::to_string(c.status) + "]");
+    EXPECT_EQ(EditorHarness::buffer_text(), "keep\nx");
+    EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  }
+  EXPECT_EQ(bfind("command", FALSE, 0), nullptr);
   EXPECT_EQ(left_in_tmp(), "");
 }
 

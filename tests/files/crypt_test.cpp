@@ -100,7 +100,7 @@ TEST_F(Crypt, AppendFileInCryptModeNeverWritesWhatCannotBeReadBack) {
 TEST_F(Crypt, TheKeyPromptEchoesNothingAndItsEmptyAnswerCancels) {
   std::string path = temp_file("crypt/p.txt", "on disk\n");
   EditorHarness::set_text("secret text");
-  copy_field(curbp->file_name, path);
+  own_file(path);
   curbp->flags |= BUF_CHANGED;
   crypt_buffer(nullptr);
   bind_for_test(KEY_CTLX | KEY_CTRL | 'S', filesave);

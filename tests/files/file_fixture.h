@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded.h"
 #include "base/globals.h"
 #include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
+#include "text/line.h"
 
 namespace file_test {
 
@@ -29,6 +31,13 @@ inline void bind_for_test(int code, CommandFunction fn) {
   while (keytab[slot].kind != BIND_NONE) ++slot;
   keytab[slot] = KeyBinding{code, BIND_COMMAND, {fn}};
   keytab[slot + 1] = KeyBinding{0, BIND_NONE, {nullptr}};
+}
+
+// Names the current buffer's file as though the buffer had read it, so that a save goes
+// over it without asking.
+inline void own_file(const std::string& path) {
+  copy_field(curbp->file_name, path);
+  curbp->disk_identity = identify_file(path.c_str());
 }
 
 inline ino_t inode_of(const std::string& path) {

@@ -347,7 +347,7 @@ TEST_F(FileCommands, SavingANarrowedOrTruncatedBufferAsksFirst) {
     SCOPED_TRACE(c.question + (" " + c.reply));
     std::string path = temp_file("save/ask.txt", "on disk\n");
     EditorHarness::set_text("in buffer");
-    copy_field(curbp->file_name, path);
+    own_file(path);
     curbp->flags |= BUF_CHANGED | c.flag;
     ed.type(CTLX + "\x13");
     EXPECT_EQ(ed.message(), c.question);
@@ -377,7 +377,7 @@ TEST_F(FileCommands, RestrictedModeRefusesTheFileCommands) {
   // save-file and show-files stay allowed.
   std::string path = temp_file("restricted/s.txt", "");
   EditorHarness::set_text("text");
-  copy_field(curbp->file_name, path);
+  own_file(path);
   curbp->flags |= BUF_CHANGED;
   EXPECT_EQ(filesave(FALSE, 1), TRUE);
   EXPECT_EQ(slurp(path), "text\n");

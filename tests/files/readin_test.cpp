@@ -98,8 +98,8 @@ TEST_F(ReadIn, AMissingFileIsANewFile) {
 }
 
 TEST_F(ReadIn, AReadErrorMarksTheBufferTruncated) {
-  std::string dir = std::filesystem::path(temp_file("sub/f", "")).parent_path().string();
-  EXPECT_EQ(readin(dir.c_str(), FALSE), FALSE);
+  // The memory of this process at address 0: opened, but every read fails.
+  EXPECT_EQ(readin("/proc/self/mem", FALSE), FALSE);
   EXPECT_EQ(ed.message(), "[I/O ERROR, Read 0 line]");
   EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
 }

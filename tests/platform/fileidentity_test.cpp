@@ -54,4 +54,88 @@ TEST(FileIdentity, TheHashFoldsRunsInOrder) {
   EXPECT_EQ(hash_bytes(hash_start, "", 0), hash_start);
 }
 
+// CRC-32C bit by bit, as its definition reads, without the final inversion.
+uint32_t reference_crc(uint32_t crc, const std::string& text) {
+  for (unsigned char byte : text) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ ((crc & 1) ? 0x82F63B78u : 0);
+  }
+  return crc;
+}
+
+std::string noise(std::size_t size) {
+  std::string text;
+  uint32_t x = 12345;
+  while (text.size() < size) {
+    x = x * 1103515245 + 12345;
+    text += static_cast<char>(x >> 24);
+  }
+  return text;
+}
+
+// The standard check value; texts long enough for the runs the processor folds side by
+// side; and every split into two runs, so that each path and their joins agree.
+TEST(FileIdentity, TheHashIsCrc32cWhereverTheRunsSplit) {
+  EXPECT_EQ(static_cast<uint32_t>(hash_bytes(0xFFFFFFFFu, "123456789", 9)) ^ 0xFFFFFFFFu, 0xE3069283u);
+  for (std::size_t size : {61u, 3072u, 7000u, 65536u}) {
+    std::string text = noise(size);
+    EXPECT_EQ(static_cast<uint32_t>(hash_bytes(hash_start, text.data(), static_cast<long>(size))),
+              reference_crc(static_cast<uint32_t>(hash_start), text))
+        << size;
+  }
+  std::string text = noise(3100);
+  uint64_t whole = hash_bytes(hash_start, text.data(), static_cast<long>(text.size()));
+  for (std::size_t cut = 0; cut <= text.size(); ++cut)
+    ASSERT_EQ(hash_bytes(hash_bytes(hash_start, text.data(), static_cast<long>(cut)), text.data() + cut,
+                         static_cast<long>(text.size() - cut)),
+              whole)
+        << cut;
+  EXPECT_NE(whole, 0u) << "0 stands for no hash";
+}
+
+// The file as read: its identity and the hash of its text.
+FileIdentity as_read(const std::string& path, const std::string& text) {
+  FileIdentity id = identify_file(path.c_str());
+  id.text_hash = hash_bytes(hash_start, text.data(), static_cast<long>(text.size()));
+  return id;
+}
+
+TEST(FileIdentity, TheTextCheckReadsOnlyWhenTheStatCannotTell) {
+  ScopedDir here;
+  const long long_ago = 1000000000;
+  const int64_t later = static_cast<int64_t>(long_ago + 60) * 1000000000;
+  std::string f = here.file("f.txt", "original\n");
+  set_mtime(f, long_ago, 5);
+  FileIdentity was = as_read(f, "original\n");
+  int64_t confirmed = later;
+  EXPECT_TRUE(file_text_unchanged(&was, &confirmed, f.c_str()));
+
+  set_mtime(f, long_ago + 1, 0);  // touched
+  EXPECT_TRUE(file_text_unchanged(&was, &confirmed, f.c_str()));
+  EXPECT_EQ(was.mtime_ns, static_cast<int64_t>(long_ago + 1) * 1000000000) << "the new state is kept";
+  EXPECT_GT(confirmed, later);
+
+  here.file("f.txt", "ORIGINAL\n");  // same size, other text
+  EXPECT_FALSE(file_text_unchanged(&was, &confirmed, f.c_str()));
+
+  // Without a hash (the buffer wrote the file) only the stat can tell.
+  FileIdentity written = identify_file(f.c_str());
+  int64_t now = clock_now_ns();
+  set_mtime(f, long_ago + 2, 0);
+  EXPECT_FALSE(file_text_unchanged(&written, &now, f.c_str()));
+
+  // Read in the very tick of its time: the same stat may hide another text.
+  set_mtime(f, long_ago + 3, 7);
+  FileIdentity racy = as_read(f, "original\n");
+  int64_t at_read = static_cast<int64_t>(long_ago + 3) * 1000000000 + 8;
+  EXPECT_FALSE(file_text_unchanged(&racy, &at_read, f.c_str()));
+  FileIdentity calm = as_read(f, "original\n");
+  int64_t long_after = later;
+  EXPECT_TRUE(file_text_unchanged(&calm, &long_after, f.c_str())) << "a stat is trusted when the clock has moved on";
+
+  FileIdentity gone = was;
+  std::remove(f.c_str());
+  EXPECT_FALSE(file_text_unchanged(&gone, &confirmed, f.c_str()));
+}
+
 }  // namespace
