@@ -17,6 +17,7 @@
 #include "keys/prompt.h"
 #include "platform/filelist.h"
 #include "text/buffer.h"
+#include "text/undo.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -128,6 +129,7 @@ int filewrite(int f, int n) {
   if (status == TRUE) {
     copy_field(curbp->file_name, fname);
     curbp->flags &= ~BUF_CHANGED;
+    mark_saved_state(curbp);
     upmode();
   }
   return status;
@@ -169,6 +171,7 @@ int filesave(int f, int n) {
   int status = writeout(fname, "w");
   if (status == TRUE) {
     curbp->flags &= ~BUF_CHANGED;
+    mark_saved_state(curbp);
     upmode();
   }
   return status;
@@ -181,6 +184,7 @@ int filename(int f, int n) {
   if (status == ABORT) return ABORT;
   if (status == FALSE) fname[0] = '\0';
   copy_field(curbp->file_name, fname);
+  forget_saved_state(curbp);  // the new file does not hold the text that was saved
   curbp->modes &= ~MODE_VIEW;
   upmode();
   return TRUE;

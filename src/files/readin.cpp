@@ -70,6 +70,7 @@ int readin(const char* fname, int lockfl) {
   if (status != TRUE) return status;
   // New text: neither changed nor incomplete any more.
   curbp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
+  mark_saved_state(curbp);
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
   status = resetkey();
