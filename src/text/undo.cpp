@@ -213,6 +213,14 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
         expect_next_insertion(stack, line, curwp->point_offset, inserted, line_break);
         return;
       }
+      // In front of the insertion, at its very start: the two are one run from there. An
+      // undo puts a deleted region back so, piece after piece in front of the last.
+      if (newest->line == line && newest->offset == curwp->point_offset) {
+        newest->count += static_cast<int32_t>(count);
+        newest->data[0] = static_cast<char>(c);
+        next_insertion.buffer = nullptr;  // where the run ends has moved
+        return;
+      }
     }
   }
   // The deleted text is kept whole, NUL bytes included: count says how long it is.
