@@ -261,6 +261,13 @@ void release(void* block) {
   std::free(block);
 }
 
+void undo_release(void* block) {
+#ifndef QUILL_PLAIN_BLOCKS
+  if (release_if_packed(undo_packs, block)) return;
+#endif
+  std::free(block);
+}
+
 void* undo_room(std::size_t size) {
 #ifdef QUILL_PLAIN_BLOCKS
   return heap_take(size);

@@ -69,7 +69,7 @@ void free_records(Buffer* bp, UndoRecord* rp) {
   while (rp != nullptr) {
     UndoRecord* next = rp->next;
     if (rp == bp->saved_mark) bp->saved_mark = nullptr;
-    release(rp);
+    undo_release(rp);
     rp = next;
   }
 }
@@ -89,7 +89,7 @@ bool forget_oldest_of(Buffer* bp, Stack stack) {
   (newer != nullptr ? newer->next : stack.newest) = nullptr;
   stack.count -= records_in(oldest);
   if (oldest == bp->saved_mark) bp->saved_mark = nullptr;
-  release(oldest);
+  undo_release(oldest);
   return true;
 }
 
@@ -302,7 +302,7 @@ int replay_as(Replay direction, const UndoRecord* rp) {
 // The saved state's mark passes to the other list; an older mark is only dropped.
 void pass_mark(Buffer* bp, UndoRecord* rp, Stack to) {
   if (rp != bp->saved_mark) {
-    release(rp);
+    undo_release(rp);
     return;
   }
   rp->next = to.newest;
@@ -333,7 +333,7 @@ int step(Replay direction) {
   }
   // The boundary that closes a group to redo leaves the point at the change.
   int status = direction == Replay::REDO && rp->kind == UNDO_CMND ? TRUE : replay_as(direction, rp);
-  release(rp);
+  undo_release(rp);
   // A change that failed may have left a record of itself to redo.
   if (status != TRUE && direction == Replay::UNDO) drop_redos(curbp);
   return status;

@@ -343,6 +343,20 @@ TEST_F(UndoKeys, ListUndosLayout) {
   EXPECT_NE(ed.rows_text().find("Line/Pos  REP   Type  Data"), std::string::npos) << ed.rows_text();
 }
 
+// Undo puts a killed region back piece by piece, each in front of the last: one run to
+// redo, not a record for every line.
+TEST_F(UndoKeys, PuttingBackAKillLeavesOneInsertionToRedo) {
+  EditorHarness::set_text("x|one\ntwo\nthree\nfour");
+  ed.type(ESC + "3" + KILL_LINE + UNDO);
+  ASSERT_EQ(EditorHarness::buffer_text(), "xone\ntwo\nthree\nfour");
+  ASSERT_NE(curbp->redo_list, nullptr);
+  EXPECT_EQ(curbp->redo_list->kind, UNDO_INSC);
+  EXPECT_EQ(curbp->redo_list->count, 14);
+  EXPECT_EQ(curbp->redo_count, 2);  // and the group's boundary
+  ed.type(REDO);
+  EXPECT_EQ(EditorHarness::text_with_point(), "x|four");
+}
+
 // What undo took back is listed after the undos, apart, the next to redo first.
 TEST_F(UndoKeys, ListUndosShowsWhatCanBeRedoneApart) {
   EditorHarness::set_text("|ab");
