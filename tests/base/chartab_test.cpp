@@ -37,6 +37,16 @@ TEST_F(CharTab, OnlyASCIIHasCaseUnderC) {
   EXPECT_EQ(upperc(0xE9), 0xC9);
 }
 
+// ISO 8859-15 keeps the accented letters of ISO 8859-1 where the tables have them.
+TEST_F(CharTab, Latin9HasTheLatin1Letters) {
+  const std::string& locale = latin1_test::made_locale("ISO-8859-15");
+  if (locale.empty()) GTEST_SKIP() << "localedef could not make an ISO-8859-15 locale";
+  ASSERT_TRUE(use_text_locale(locale.c_str()));
+  initchars();
+  EXPECT_EQ(upperc(0xE9), 0xC9);
+  EXPECT_EQ(lowerc(0xC0), 0xE0);
+}
+
 TEST_F(CharTab, Latin1Conversions) {
   const std::string& locale = latin1_test::latin1_locale();
   if (locale.empty()) GTEST_SKIP() << "localedef could not make a Latin-1 locale";

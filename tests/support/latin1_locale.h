@@ -1,10 +1,11 @@
-// A Latin-1 locale for the tests of the ISO 8859-1 case tables: no such locale need be
-// installed, as it is made once with localedef into a temporary LOCPATH, removed at exit.
+// Single-byte locales for the tests of the ISO 8859-1 case tables: none need be
+// installed, as each is made once with localedef into a temporary LOCPATH, removed at exit.
 #pragma once
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace latin1_test {
@@ -17,21 +18,28 @@ struct LocaleDir {
   }
 };
 
-// The locale's name for setlocale, or "" when localedef could not make it.
-inline const std::string& latin1_locale() {
+// The name for setlocale of an en_US locale with the character map `charmap` (such as
+// "ISO-8859-15"), or "" when localedef could not make it.
+inline const std::string& made_locale(const std::string& charmap) {
   static LocaleDir dir;
-  static const std::string name = [] {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(charmap);
+  if (found != made.end()) return found->second;
+  std::string& name = made[charmap];
+  if (dir.path.empty()) {
     char templ[] = "/tmp/quill-locale-XXXXXX";
-    if (mkdtemp(templ) == nullptr) return std::string();
+    if (mkdtemp(templ) == nullptr) return name;
     dir.path = templ;
-    std::string command = "localedef -i en_US -f ISO-8859-1 " + dir.path + "/en_US.ISO-8859-1 >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    // localedef reports warnings with 1 and still writes the locale.
-    if (status == -1 || !std::filesystem::exists(dir.path + "/en_US.ISO-8859-1/LC_CTYPE")) return std::string();
     setenv("LOCPATH", dir.path.c_str(), 1);
-    return std::string("en_US.ISO-8859-1");
-  }();
+  }
+  std::string locale = "en_US." + charmap;
+  std::string command = "localedef -i en_US -f " + charmap + " " + dir.path + "/" + locale + " >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  // localedef reports warnings with 1 and still writes the locale.
+  if (status != -1 && std::filesystem::exists(dir.path + "/" + locale + "/LC_CTYPE")) name = locale;
   return name;
 }
+
+inline const std::string& latin1_locale() { return made_locale("ISO-8859-1"); }
 
 }  // namespace latin1_test

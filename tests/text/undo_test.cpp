@@ -357,6 +357,29 @@ TEST_F(UndoKeys, PuttingBackAKillLeavesOneInsertionToRedo) {
   EXPECT_EQ(EditorHarness::text_with_point(), "x|four");
 }
 
+// Records to redo come from the same arenas and go back with the undo records when the
+// heap runs out: the undo records first, then those to redo, oldest first.
+TEST_F(UndoKeys, RecordsToRedoAreGivenBackToo) {
+  EditorHarness::set_text("|ab");
+  ed.type("xy" + ESC + "b" + "z" + UNDO);
+  ASSERT_NE(curbp->undo_list, nullptr);
+  ASSERT_NE(curbp->redo_list, nullptr);
+  int before = curbp->undo_count + curbp->redo_count;
+  curbp->last_access = ++access_time;
+  inject_alloc_failures(1);
+  void* block = room(8);
+  inject_alloc_failures(0);
+  release(block);
+  EXPECT_EQ(curbp->undo_count + curbp->redo_count, before - 1);
+  while (curbp->undo_list != nullptr) ASSERT_TRUE(undo_forget_oldest(curbp));
+  while (undo_forget_oldest(curbp)) {
+  }
+  EXPECT_EQ(curbp->redo_list, nullptr);
+  EXPECT_EQ(curbp->redo_count, 0);
+  ed.type(REDO);
+  EXPECT_EQ(ed.message(), "[Nothing to redo]");
+}
+
 // What undo took back is listed after the undos, apart, the next to redo first.
 TEST_F(UndoKeys, ListUndosShowsWhatCanBeRedoneApart) {
   EditorHarness::set_text("|ab");
