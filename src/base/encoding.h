@@ -1,5 +1,5 @@
-// Whether text is UTF-8 (or Latin-1): decided once at start-up (text/charset.h decides it from the
-// locale) and asked by every room, the key reader and the case tables among them. How
+// Whether text is UTF-8, or Latin-1: decided once at start-up (text/charset.h decides it
+// from the locale) and asked by every room, the key reader and the case tables among them. How
 // long a sequence is, from its first byte, is the one rule of the encoding the lowest
 // rooms need; everything else about characters is in text/charset.h.
 #pragma once

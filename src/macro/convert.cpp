@@ -1,8 +1,7 @@
 #include "macro/convert.h"
 
-#include <cstring>
-
 #include <climits>
+#include <cstring>
 
 int asc_int(const char* st) {
   if (st == nullptr) return 0;

@@ -285,7 +285,9 @@ void undo_dump() {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) undo_zot(bp);
 }
 
-bool undo_forget_oldest(Buffer* bp) { return forget_oldest_of(bp, undo_stack(bp)) || forget_oldest_of(bp, redo_stack(bp)); }
+bool undo_forget_oldest(Buffer* bp) {
+  return forget_oldest_of(bp, undo_stack(bp)) || forget_oldest_of(bp, redo_stack(bp));
+}
 
 namespace {
 
@@ -316,24 +318,26 @@ int step(Replay direction) {
   UndoRecord* rp = from.newest;
   if (rp == nullptr) return TRUE;
   next_insertion.buffer = nullptr;  // the record it would continue may be this one
+  int status = TRUE;
   if (records_in(rp) == 2) {
     // The replay works on a copy: an allocation in it may give the record back to the heap.
     UndoRecord insertion = insertion_in(rp);
     rp->inserted = 0;
     --from.count;
-    return replay_as(direction, &insertion);
+    status = replay_as(direction, &insertion);
+  } else {
+    // Off the list before the replay: an allocation in it may give old records back to
+    // the heap, and this one must not be among them.
+    from.newest = rp->next;
+    from.count -= records_in(rp);
+    if (rp->kind == UNDO_SAVED) {
+      pass_mark(curbp, rp, to);
+      return TRUE;
+    }
+    // The boundary that closes a group to redo leaves the point at the change.
+    if (direction == Replay::UNDO || rp->kind != UNDO_CMND) status = replay_as(direction, rp);
+    undo_release(rp);
   }
-  // Off the list before the replay: an allocation in it may give old records back to the
-  // heap, and this one must not be among them.
-  from.newest = rp->next;
-  from.count -= records_in(rp);
-  if (rp->kind == UNDO_SAVED) {
-    pass_mark(curbp, rp, to);
-    return TRUE;
-  }
-  // The boundary that closes a group to redo leaves the point at the change.
-  int status = direction == Replay::REDO && rp->kind == UNDO_CMND ? TRUE : replay_as(direction, rp);
-  undo_release(rp);
   // A change that failed may have left a record of itself to redo.
   if (status != TRUE && direction == Replay::UNDO) drop_redos(curbp);
   return status;
@@ -378,7 +382,7 @@ int replay_groups(int f, int n, UndoRecord* const& list, int (*group)(), const c
   if (!f) n = 1;
   if (n <= 0) return FALSE;
   if (!undoflag || !holds_change(list)) {
-    mlwrite(nothing);
+    mlwrite("%s", nothing);
     return TRUE;
   }
   int status = TRUE;
