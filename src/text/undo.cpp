@@ -194,7 +194,7 @@ bool takes_insertion(const UndoRecord* newest) {
 void record(int kind, long count, int c, const char* text, bool line_break, bool own_boundary = false) {
   if (!undoflag || undoing) return;
   // A new change makes another future than the one undo left behind.
-  if (replaying == Replay::NONE && changes_text(kind)) drop_redos(curbp);
+  if (curbp->redo_list != nullptr && replaying == Replay::NONE && changes_text(kind)) drop_redos(curbp);
   Stack stack = recording_stack();
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
