@@ -16,8 +16,9 @@ void initchars() {
     upcase[lower ^ 0x20] = static_cast<unsigned char>(lower);
   };
   for (int c = 'a'; c <= 'z'; ++c) pair(c);
-  // Under UTF-8 a high byte is part of a character, never a letter of its own.
-  if (utf8_text()) return;
+  // Under UTF-8 a high byte is part of a character, never a letter of its own; under C
+  // it is no letter at all.
+  if (!latin1_text()) return;
   for (int c = 0xE0; c <= 0xFD; ++c) pair(c);
 }
 

@@ -3,11 +3,14 @@
 namespace {
 
 bool utf8_mode = false;
+bool latin1_mode = false;
 
 }  // namespace
 
 bool utf8_text() { return utf8_mode; }
 void set_utf8_flag(bool on) { utf8_mode = on; }
+bool latin1_text() { return latin1_mode; }
+void set_latin1_flag(bool on) { latin1_mode = on; }
 
 int utf8_sequence_length(int lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;

@@ -205,8 +205,10 @@ class ISearch {
         fn == risearch) {
       dir_ = fn == forwsearch || fn == forwhunt || fn == fisearch ? DIR_FORWARD : DIR_REVERSE;
       if (len_ == 0) use_previous_pattern();
+      bool was_found = status_ == TRUE;
       status_ = scanmore(dir_);
       if (status_ == ABORT) return abort_search();
+      show_state(was_found);
       return GO_ON;
     }
     if (fn == backdel) {
@@ -257,6 +259,16 @@ class ISearch {
     term.op_flush();
   }
 
+  // The prompt tells a failing search from one that matches, and is drawn again when
+  // that changes.
+  void show_state(bool was_found) {
+    bool found = status_ == TRUE;
+    if (found == was_found || clexec) return;
+    col_ = mlprompt(found ? "ISearch: " : "Failing I-Search: ", saved_, isterm);
+    col_ = echostring(pat, col_, term.ncol);
+    term.op_flush();
+  }
+
   int abort_search() {
     back_to_origin();
     return ABORT;
@@ -281,6 +293,7 @@ class ISearch {
       int start = prev_char(pat, len_, len_);
       status_ = checknext(pat + start, len_ - start, dir_);
       if (status_ == ABORT) return abort_search();
+      show_state(true);
     } else {
       term.op_beep();
     }

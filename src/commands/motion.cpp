@@ -7,7 +7,6 @@
 #include "base/globals.h"
 #include "display/message.h"
 #include "keys/prompt.h"
-#include "macro/convert.h"
 #include "text/charset.h"
 #include "text/linenum.h"
 
@@ -177,15 +176,13 @@ int backline(int f, int n) {
 
 int gotoline(int f, int n) {
   if (!f) {
-    char arg[NSTRING];
-    int status = mlreply("Line to GOTO: ", arg, NSTRING);
-    if (status != TRUE) {
-      mlwrite("[Aborted]");
-      return status;
-    }
-    n = asc_int(arg);
+    int status = mlreply_number("Line to GOTO: ", &n);
+    if (status != TRUE) return status;
   }
-  if (n <= 0) return FALSE;
+  if (n <= 0) {
+    mlwrite("[Line numbers start at 1]");
+    return FALSE;
+  }
   point_to(curbp->first(), 0);
   return forwline(f, n - 1);
 }

@@ -20,6 +20,7 @@
 #include "platform/fileidentity.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
+#include "text/undo.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -87,6 +88,7 @@ void written_to(const char* fname) {
   curbp->disk_identity = identify_file(fname);
   curbp->disk_confirmed_ns = clock_now_ns();
   curbp->flags &= ~BUF_CHANGED;
+  mark_saved_state(curbp);
   upmode();
 }
 
@@ -103,6 +105,7 @@ void set_file_name(Buffer* bp, const char* fname) {
   if (std::strcmp(bp->file_name, fname) == 0) return;
   copy_field(bp->file_name, fname);
   bp->disk_identity = FileIdentity{};  // another file, which the buffer never had
+  forget_saved_state(bp);              // nor does it hold the text that was saved
 }
 
 int getfile(const char* fname, int lockfl) {

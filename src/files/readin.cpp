@@ -89,6 +89,7 @@ int readin(const char* fname, int lockfl) {
   // New text: neither changed nor incomplete any more, and from no file yet.
   curbp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
   curbp->disk_identity = FileIdentity{};
+  mark_saved_state(curbp);
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
   execkey(&readhook, FALSE, 1);
   status = resetkey();

@@ -82,7 +82,9 @@ int list_name(Buffer* listbp, const char* name, Match&& match) {
   bool bound = false;
   for (int i = 0; i < MAX_BINDINGS && keytab[i].kind != BIND_NONE; ++i) {
     if (!match(keytab[i])) continue;
-    while (len < LIST_COLUMN) line[len++] = ' ';
+    // At least one blank, so that a long name does not run into its key.
+    do line[len++] = ' ';
+    while (len < LIST_COLUMN);
     cmdstr(keytab[i].code, line + len);
     if (addline(listbp, line) != TRUE) return FALSE;
     len = 0;

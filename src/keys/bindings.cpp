@@ -180,6 +180,7 @@ constexpr DefaultBinding default_bindings[] = {
     {META | '>', gotoeob},
     {META | '<', gotobob},
     {META | '~', unmark},
+    {META | '_', redo},
     {META | 'A', apro},
     {META | 'B', backword},
     {META | 'C', capword},

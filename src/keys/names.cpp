@@ -166,6 +166,7 @@ const NamedCommand names[] = {
     {"quote-character", quote},
     {"re-tag-word", retagword},
     {"read-file", fileread},
+    {"redo", redo},
     {"redraw-display", reposition},
     {"remove-mark", remmark},
     {"rename-screen", rename_screen},

@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "base/keycode.h"
 #include "macro/cmdline.h"
+#include "macro/convert.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
@@ -206,17 +207,32 @@ int ask_yes_no(const char* question) {
 
 int mlreply(const char* prompt, char* buf, int nbuf) { return nextarg(prompt, buf, nbuf, ctoec('\r')); }
 
-int nextarg(const char* prompt, char* buf, int size, int terminator) {
+int nextarg(const char* prompt, char* buf, int size, int terminator, bool escape_aborts) {
   // While a command line executes, its next argument answers.
   if (clexec) return cmdline_arg(buf, size);
   if (discmd)
     mlwrite("%s", prompt);
   else
     movecursor(term.last_row, 0);
-  return getstring(buf, size, terminator);
+  return getstring(buf, size, terminator, escape_aborts);
 }
 
-int getstring(char* buf, int nbuf, int eolchar) {
+int mlreply_number(const char* prompt, int* n) {
+  char answer[NSTRING];
+  int status = nextarg(prompt, answer, NSTRING, ctoec('\r'), true);
+  if (status == ABORT) return ABORT;  // the abort has said so
+  if (status == FALSE) {
+    mlwrite("[Aborted]");  // nothing typed
+    return FALSE;
+  }
+  if (!whole_number(answer, n)) {
+    mlwrite("[Not a number]");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int getstring(char* buf, int nbuf, int eolchar, bool escape_aborts) {
   if (nbuf <= 0) return FALSE;  // no room even for the terminator
   echo_reset();
   typed_characters = WholeCharacters();
@@ -242,7 +258,7 @@ int getstring(char* buf, int nbuf, int eolchar) {
         mlerase();
         return len != 0 ? TRUE : FALSE;
       }
-      if (key == abortc) {
+      if (key == abortc || (escape_aborts && key == ctoec(0x1B))) {
         buf[len] = '\0';
         ctrlg(FALSE, 0);
         term.op_flush();

@@ -5,8 +5,12 @@
 int mlyesno(const char* prompt);  // shown as "PROMPT [y/n]? "
 int ask_yes_no(const char* question);  // shown as it is, its own "(y/n)?" included
 int mlreply(const char* prompt, char* buf, int nbuf);
-int nextarg(const char* prompt, char* buf, int size, int terminator);
-int getstring(char* buf, int nbuf, int eolchar);
+// escape_aborts: ESC aborts the answer as the abort key does (where ESC cannot end it).
+int nextarg(const char* prompt, char* buf, int size, int terminator, bool escape_aborts = false);
+int getstring(char* buf, int nbuf, int eolchar, bool escape_aborts = false);
+// Asks for a whole number, ended by Enter; ESC aborts, as does an empty answer. Any
+// other answer says "[Not a number]" and gives FALSE.
+int mlreply_number(const char* prompt, int* n);
 int echochar(int c);
 // What a prompt takes of a paste: the text up to its first line end.
 std::string_view paste_first_line(std::string_view text);

@@ -1,6 +1,7 @@
 #include "macro/convert.h"
 
 #include <climits>
+#include <cstring>
 
 int asc_int(const char* st) {
   if (st == nullptr) return 0;
@@ -38,6 +39,15 @@ char* decimal(char* end, long long value) {
 }
 
 }  // namespace
+
+bool whole_number(const char* st, int* n) {
+  const char* p = st + std::strspn(st, " \t");
+  if (*p == '-' || *p == '+') ++p;
+  std::size_t digits = std::strspn(p, "0123456789");
+  if (digits == 0 || p[digits + std::strspn(p + digits, " \t")] != '\0') return false;
+  *n = asc_int(st);
+  return true;
+}
 
 char* int_asc(int i) {
   static char result[16];

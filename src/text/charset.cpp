@@ -7,14 +7,25 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
 
 #include "base/chartab.h"
 
 namespace {
 
-bool codeset_is_utf8() {
+bool codeset_is(std::initializer_list<const char*> names) {
   const char* set = nl_langinfo(CODESET);
-  return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  if (set == nullptr) return false;
+  for (const char* name : names)
+    if (std::strcmp(set, name) == 0) return true;
+  return false;
+}
+
+bool codeset_is_utf8() { return codeset_is({"UTF-8", "utf8"}); }
+
+void flags_from_codeset() {
+  set_utf8_flag(codeset_is_utf8());
+  set_latin1_flag(codeset_is({"ISO-8859-1", "ISO-8859-15"}));
 }
 
 int byte(const char* s, int i) { return static_cast<unsigned char>(s[i]); }
@@ -88,14 +99,18 @@ int saturate(long long col) { return col > INT_MAX ? INT_MAX : static_cast<int>(
 
 }  // namespace
 
-void charset_from_locale() {
-  std::setlocale(LC_CTYPE, "");
-  set_utf8_flag(codeset_is_utf8());
-}
+void charset_from_locale() { use_text_locale(""); }
 
 void set_utf8_text(bool on) {
-  if (on != codeset_is_utf8()) std::setlocale(LC_CTYPE, on ? "C.UTF-8" : "C");
+  if (on != codeset_is_utf8() || (!on && latin1_text())) std::setlocale(LC_CTYPE, on ? "C.UTF-8" : "C");
   set_utf8_flag(on && codeset_is_utf8());
+  set_latin1_flag(false);
+}
+
+bool use_text_locale(const char* name) {
+  bool found = std::setlocale(LC_CTYPE, name) != nullptr;
+  flags_from_codeset();
+  return found;
 }
 
 Decoded utf8_decode(const char* s, int avail) {

@@ -10,8 +10,13 @@
 
 // The character set, decided once at start-up from LC_CTYPE.
 void charset_from_locale();
-// For tests: on also gives LC_CTYPE a UTF-8 locale, since the widths come from wcwidth.
+// For tests: on also gives LC_CTYPE a UTF-8 locale, since the widths come from wcwidth;
+// off gives it C.
 void set_utf8_text(bool on);
+// LC_CTYPE from the named locale ("" for the environment's) and the character set from
+// it: UTF-8, ISO 8859-1 (or -15), or bytes without letters beyond ASCII. False when the
+// locale is not there (the character set is then that of the locale kept).
+bool use_text_locale(const char* name);
 
 inline constexpr int NOT_VALID = -1;    // the code point of a byte in no valid sequence
 

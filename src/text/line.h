@@ -80,6 +80,9 @@ struct Buffer {
   Param* param_names;
   UndoRecord* undo_list;
   int32_t undo_count;
+  UndoRecord* redo_list;   // what undo took back, the next to redo first
+  int32_t redo_count;
+  UndoRecord* saved_mark;  // where the text stood at its last read or save (text/undo.h)
   int32_t last_access;
   Line* numbered_line;  // a line whose number is known (text/linenum.h), or null
   int32_t numbered_at;  // its number

@@ -37,17 +37,8 @@ bool reclaim_one() {
   for (;;) {
     Buffer* bp = getoldb();
     if (bp == nullptr) return false;
-    if (bp->undo_list == nullptr) {
-      bp->last_access = 0;  // passed over until it is made current again
-      continue;
-    }
-    UndoRecord* newer = nullptr;
-    UndoRecord* oldest = bp->undo_list;
-    for (; oldest->next != nullptr; oldest = oldest->next) newer = oldest;
-    (newer != nullptr ? newer->next : bp->undo_list) = nullptr;
-    bp->undo_count -= records_in(oldest);
-    release(oldest);
-    return true;
+    if (undo_forget_oldest(bp)) return true;
+    bp->last_access = 0;  // passed over until it is made current again
   }
 }
 
@@ -266,6 +257,13 @@ void* reroom(void* block, std::size_t size) {
 void release(void* block) {
 #ifndef QUILL_PLAIN_BLOCKS
   if (release_if_packed(line_packs, block) || release_if_packed(undo_packs, block)) return;
+#endif
+  std::free(block);
+}
+
+void undo_release(void* block) {
+#ifndef QUILL_PLAIN_BLOCKS
+  if (release_if_packed(undo_packs, block)) return;
 #endif
   std::free(block);
 }

@@ -21,6 +21,7 @@ void* heap_take(std::size_t size);
 // Like heap_take, but packed with other undo records (a replacement through a file
 // leaves millions of small ones); freed with release.
 void* undo_room(std::size_t size);
+void undo_release(void* block);  // release for a block of undo_room: its arenas alone are searched
 
 // Test seam: after `after` more heap requests have succeeded, the next `fail_count`
 // requests fail as if the heap were exhausted. A count of 0 switches the seam off.

@@ -6,9 +6,11 @@
 
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "display/message.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
+#include "text/window.h"
 
 namespace {
 
@@ -29,19 +31,74 @@ long with_new_line(int kind, long count, bool line_break, const char* text) {
 // their own, or undo would delete the wrong characters.
 struct Continuation {
   Buffer* buffer = nullptr;
+  UndoRecord** list = nullptr;  // the undo or the redo list
   int32_t line = 0;
   int32_t offset = 0;
 };
 Continuation next_insertion;
 
-void expect_next_insertion(int32_t line, int32_t offset, long count, bool line_break) {
+// Which list the records written now go on: while undo replays a record, the changes it
+// makes are recorded as the way to redo it, and while redo replays one, as the way to
+// undo it again.
+enum class Replay { NONE, UNDO, REDO };
+Replay replaying = Replay::NONE;
+
+struct Stack {
+  UndoRecord*& newest;
+  int32_t& count;
+};
+Stack undo_stack(Buffer* bp) { return {bp->undo_list, bp->undo_count}; }
+Stack redo_stack(Buffer* bp) { return {bp->redo_list, bp->redo_count}; }
+Stack recording_stack() { return replaying == Replay::UNDO ? redo_stack(curbp) : undo_stack(curbp); }
+
+void expect_next_insertion(const Stack& stack, int32_t line, int32_t offset, long count, bool line_break) {
   next_insertion.buffer = curbp;
+  next_insertion.list = &stack.newest;
   next_insertion.line = line_break ? line + 1 : line;
   next_insertion.offset = line_break ? 0 : offset + static_cast<int32_t>(count);
 }
 
-bool continues_insertion(int32_t line, int32_t offset) {
-  return next_insertion.buffer == curbp && next_insertion.line == line && next_insertion.offset == offset;
+bool continues_insertion(const Stack& stack, int32_t line, int32_t offset) {
+  return next_insertion.buffer == curbp && next_insertion.list == &stack.newest && next_insertion.line == line &&
+         next_insertion.offset == offset;
+}
+
+bool changes_text(int kind) { return kind != UNDO_CMND && kind != UNDO_CPOS && kind != UNDO_SAVED; }
+
+void free_records(Buffer* bp, UndoRecord* rp) {
+  while (rp != nullptr) {
+    UndoRecord* next = rp->next;
+    if (rp == bp->saved_mark) bp->saved_mark = nullptr;
+    undo_release(rp);
+    rp = next;
+  }
+}
+
+void drop_redos(Buffer* bp) {
+  free_records(bp, bp->redo_list);
+  bp->redo_list = nullptr;
+  bp->redo_count = 0;
+}
+
+// Frees the last record of a list; false when it is empty.
+bool forget_oldest_of(Buffer* bp, Stack stack) {
+  UndoRecord* newer = nullptr;
+  UndoRecord* oldest = stack.newest;
+  if (oldest == nullptr) return false;
+  for (; oldest->next != nullptr; oldest = oldest->next) newer = oldest;
+  (newer != nullptr ? newer->next : stack.newest) = nullptr;
+  stack.count -= records_in(oldest);
+  if (oldest == bp->saved_mark) bp->saved_mark = nullptr;
+  undo_release(oldest);
+  return true;
+}
+
+// Whether the list holds a record that changes text; the records above the first one
+// only move the point.
+bool holds_change(const UndoRecord* rp) {
+  for (; rp != nullptr; rp = rp->next)
+    if (changes_text(rp->kind)) return true;
+  return false;
 }
 
 int insert_breaks(long n) {
@@ -133,24 +190,35 @@ bool takes_insertion(const UndoRecord* newest) {
 }
 
 // Writes (or merges into) a record; line_break tells an INSC of a line break from one of
-// characters.
-void record(int kind, long count, int c, const char* text, bool line_break) {
+// characters. A boundary may be kept apart from the one on top.
+void record(int kind, long count, int c, const char* text, bool line_break, bool own_boundary = false) {
   if (!undoflag || undoing) return;
+  // A new change makes another future than the one undo left behind.
+  if (curbp->redo_list != nullptr && replaying == Replay::NONE && changes_text(kind)) drop_redos(curbp);
+  Stack stack = recording_stack();
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
-  UndoRecord* newest = curbp->undo_list;
+  UndoRecord* newest = stack.newest;
   if (kind == UNDO_ISTR && takes_insertion(newest)) {
     newest->inserted = static_cast<int32_t>(count);
-    ++curbp->undo_count;
+    ++stack.count;
     return;
   }
   if (newest != nullptr && newest->kind == kind) {
-    if (kind == UNDO_CMND) return;  // a command that changed nothing leaves no empty group
+    if (kind == UNDO_CMND && !own_boundary) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
       int32_t line = line_number(curbp, curwp->point_line);
-      if (continues_insertion(line, curwp->point_offset)) {
+      if (continues_insertion(stack, line, curwp->point_offset)) {
         newest->count += static_cast<int32_t>(count);
-        expect_next_insertion(line, curwp->point_offset, inserted, line_break);
+        expect_next_insertion(stack, line, curwp->point_offset, inserted, line_break);
+        return;
+      }
+      // In front of the insertion, at its very start: the two are one run from there. An
+      // undo puts a deleted region back so, piece after piece in front of the last.
+      if (newest->line == line && newest->offset == curwp->point_offset) {
+        newest->count += static_cast<int32_t>(count);
+        newest->data[0] = static_cast<char>(c);
+        next_insertion.buffer = nullptr;  // where the run ends has moved
         return;
       }
     }
@@ -158,7 +226,15 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   // The deleted text is kept whole, NUL bytes included: count says how long it is.
   std::size_t textlen = kind == UNDO_DSTR ? static_cast<std::size_t>(count) : 0;
   auto* rp = static_cast<UndoRecord*>(undo_room(offsetof(UndoRecord, data) + textlen + 1));
-  if (rp == nullptr) return;  // the change goes ahead without a record
+  if (rp == nullptr) {
+    // The change goes ahead without a record: what is left to redo no longer fits the
+    // text, and the saved state can no longer be told by position.
+    if (changes_text(kind)) {
+      drop_redos(curbp);
+      curbp->saved_mark = nullptr;
+    }
+    return;
+  }
   rp->kind = kind;
   rp->line = line_number(curbp, curwp->point_line);
   rp->offset = curwp->point_offset;
@@ -170,10 +246,10 @@ void record(int kind, long count, int c, const char* text, bool line_break) {
   } else {
     rp->data[0] = static_cast<char>(c);
   }
-  rp->next = curbp->undo_list;
-  curbp->undo_list = rp;
-  ++curbp->undo_count;
-  if (kind == UNDO_INSC) expect_next_insertion(rp->line, rp->offset, inserted, line_break);
+  rp->next = stack.newest;
+  stack.newest = rp;
+  ++stack.count;
+  if (kind == UNDO_INSC) expect_next_insertion(stack, rp->line, rp->offset, inserted, line_break);
 }
 
 }  // namespace
@@ -199,31 +275,119 @@ void record_insertion(Line* first, int64_t chars) {
 }
 
 void undo_zot(Buffer* bp) {
-  for (UndoRecord* rp = bp->undo_list; rp != nullptr;) {
-    UndoRecord* next = rp->next;
-    release(rp);
-    rp = next;
-  }
+  free_records(bp, bp->undo_list);
   bp->undo_list = nullptr;
   bp->undo_count = 0;
+  drop_redos(bp);
 }
 
 void undo_dump() {
   for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) undo_zot(bp);
 }
 
+bool undo_forget_oldest(Buffer* bp) {
+  return forget_oldest_of(bp, undo_stack(bp)) || forget_oldest_of(bp, redo_stack(bp));
+}
+
 namespace {
 
-// The insertion half of a replacement's record, which stays on the list as the deletion.
-// The replay works on a copy: an allocation in it may give the record back to the heap.
-int undo_insertion_of(UndoRecord* rp) {
-  UndoRecord insertion = insertion_in(rp);
-  rp->inserted = 0;
-  --curbp->undo_count;
-  undoing = TRUE;
-  go_to_record(&insertion);
-  int status = replay(&insertion);
-  undoing = FALSE;
+// Replays a record (or the insertion half of a replacement, on a copy) with what it
+// changes recorded the other way.
+int replay_as(Replay direction, const UndoRecord* rp) {
+  replaying = direction;
+  go_to_record(rp);
+  int status = replay(rp);
+  replaying = Replay::NONE;
+  return status;
+}
+
+// The saved state's mark passes to the other list; an older mark is only dropped.
+void pass_mark(Buffer* bp, UndoRecord* rp, Stack to) {
+  if (rp != bp->saved_mark) {
+    undo_release(rp);
+    return;
+  }
+  rp->next = to.newest;
+  to.newest = rp;
+}
+
+// Takes the newest record off one list and replays it, recording on the other.
+int step(Replay direction) {
+  Stack from = direction == Replay::UNDO ? undo_stack(curbp) : redo_stack(curbp);
+  Stack to = direction == Replay::UNDO ? redo_stack(curbp) : undo_stack(curbp);
+  UndoRecord* rp = from.newest;
+  if (rp == nullptr) return TRUE;
+  next_insertion.buffer = nullptr;  // the record it would continue may be this one
+  int status = TRUE;
+  if (records_in(rp) == 2) {
+    // The replay works on a copy: an allocation in it may give the record back to the heap.
+    UndoRecord insertion = insertion_in(rp);
+    rp->inserted = 0;
+    --from.count;
+    status = replay_as(direction, &insertion);
+  } else {
+    // Off the list before the replay: an allocation in it may give old records back to
+    // the heap, and this one must not be among them.
+    from.newest = rp->next;
+    from.count -= records_in(rp);
+    if (rp->kind == UNDO_SAVED) {
+      pass_mark(curbp, rp, to);
+      return TRUE;
+    }
+    // The boundary that closes a group to redo leaves the point at the change.
+    if (direction == Replay::UNDO || rp->kind != UNDO_CMND) status = replay_as(direction, rp);
+    undo_release(rp);
+  }
+  // A change that failed may have left a record of itself to redo.
+  if (status != TRUE && direction == Replay::UNDO) drop_redos(curbp);
+  return status;
+}
+
+// A group boundary on the list the replays record on. Every group undone has one of its
+// own to redo, even a group that only moved the point: each redo then answers one undo.
+void open_group(Replay direction) {
+  replaying = direction;
+  record(UNDO_CMND, 0, 0, nullptr, false, direction == Replay::UNDO);
+  replaying = Replay::NONE;
+}
+
+// One command's changes: the records down to the next command boundary. A group to redo
+// ends with its boundary, which goes with it.
+int undo_group() {
+  open_group(Replay::UNDO);
+  int status = step(Replay::UNDO);
+  while (status == TRUE && curbp->undo_list != nullptr && curbp->undo_list->kind != UNDO_CMND)
+    status = step(Replay::UNDO);
+  return status;
+}
+
+int redo_group() {
+  open_group(Replay::NONE);
+  int status = TRUE;
+  while (status == TRUE && curbp->redo_list != nullptr && curbp->redo_list->kind != UNDO_CMND)
+    status = step(Replay::REDO);
+  if (status == TRUE && curbp->redo_list != nullptr) step(Replay::REDO);
+  return status;
+}
+
+// Whether nothing but point motion lies between the head of a list and the saved mark.
+bool mark_on_top(const Buffer* bp, const UndoRecord* rp) {
+  for (; rp != nullptr && !changes_text(rp->kind); rp = rp->next)
+    if (rp == bp->saved_mark) return true;
+  return false;
+}
+
+// Both commands: n groups, then the changed flag from where the text now stands.
+int replay_groups(int f, int n, UndoRecord* const& list, int (*group)(), const char* nothing) {
+  if (!f) n = 1;
+  if (n <= 0) return FALSE;
+  if (!undoflag || !holds_change(list)) {
+    mlwrite("%s", nothing);
+    return TRUE;
+  }
+  int status = TRUE;
+  while (status == TRUE && n-- > 0 && holds_change(list)) status = group();
+  update_changed_flag(curbp);
   return status;
 }
 
@@ -231,37 +395,66 @@ int undo_insertion_of(UndoRecord* rp) {
 
 int undo_op() {
   if (!undoflag) return FALSE;
-  UndoRecord* rp = curbp->undo_list;
-  if (rp == nullptr) return TRUE;
-  if (records_in(rp) == 2) return undo_insertion_of(rp);
-  // Off the list before the replay: an allocation in it may give old records back to the
-  // heap, and this one must not be among them.
-  curbp->undo_list = rp->next;
-  --curbp->undo_count;
-  undoing = TRUE;
-  go_to_record(rp);
-  int status = replay(rp);
-  undoing = FALSE;
-  release(rp);
-  return status;
+  return step(Replay::UNDO);
 }
 
-int undo(int f, int n) {
-  if (!f) n = 1;
-  if (n <= 0) return FALSE;
-  if (curbp->undo_list == nullptr) return TRUE;
-  for (;;) {
-    int status = undo_op();
-    while (status == TRUE && curbp->undo_list != nullptr && curbp->undo_list->kind != UNDO_CMND)
-      status = undo_op();
-    if (status != TRUE || --n == 0 || curbp->undo_list == nullptr) return status;
+void mark_saved_state(Buffer* bp) {
+  bp->saved_mark = nullptr;
+  if (!undoflag) return;
+  // Under the boundary of the command that saves, so that the next undo takes the mark
+  // over together with the changes below it, as one step.
+  UndoRecord* above = bp->undo_list != nullptr && bp->undo_list->kind == UNDO_CMND ? bp->undo_list : nullptr;
+  UndoRecord* rp = above != nullptr ? above->next : bp->undo_list;
+  if (rp == nullptr || rp->kind != UNDO_SAVED) {
+    UndoRecord* below = rp;
+    rp = static_cast<UndoRecord*>(undo_room(sizeof(UndoRecord)));
+    if (rp == nullptr) return;  // the flag then stays set once the text has moved
+    std::memset(rp, 0, sizeof(UndoRecord));
+    rp->kind = UNDO_SAVED;
+    rp->next = below;
+    (above != nullptr ? above->next : bp->undo_list) = rp;
   }
+  bp->saved_mark = rp;
 }
+
+void forget_saved_state(Buffer* bp) { bp->saved_mark = nullptr; }
+
+void update_changed_flag(Buffer* bp) {
+  bool saved = mark_on_top(bp, bp->undo_list) || mark_on_top(bp, bp->redo_list);
+  if (saved == !(bp->flags & BUF_CHANGED)) return;
+  bp->flags ^= BUF_CHANGED;
+  for_each_window([&](Window* wp) {
+    if (wp->buffer == bp) wp->update_flags |= WIN_MODE;
+  });
+}
+
+int undo(int f, int n) { return replay_groups(f, n, curbp->undo_list, undo_group, "[Nothing to undo]"); }
+
+int redo(int f, int n) { return replay_groups(f, n, curbp->redo_list, redo_group, "[Nothing to redo]"); }
 
 int undo_delete(int f, int n) {
   undo_zot(curbp);
   return TRUE;
 }
+
+namespace {
+
+// The records of one list, newest first, numbered down from count; FALSE when a line
+// cannot be added.
+bool list_records(const UndoRecord* rp, long number) {
+  for (; rp != nullptr; rp = rp->next) {
+    if (rp->kind == UNDO_SAVED) continue;
+    char line[128];
+    if (records_in(rp) == 2) {
+      UndoRecord insertion = insertion_in(rp);
+      if (addline(ulistp, line, format_record(line, sizeof line, number--, &insertion)) != TRUE) return false;
+    }
+    if (addline(ulistp, line, format_record(line, sizeof line, number--, rp)) != TRUE) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int undolist() {
   int status = fresh_list(&ulistp, "[Undos]");
@@ -270,14 +463,9 @@ int undolist() {
       addline(ulistp, "           --------  ---   ----  ----") != TRUE)
     return FALSE;
   // The list is read from the buffer that was current, which may be "[Undos]" itself.
-  long number = curbp->undo_count;
-  for (const UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next, --number) {
-    char line[128];
-    if (records_in(rp) == 2) {
-      UndoRecord insertion = insertion_in(rp);
-      if (addline(ulistp, line, format_record(line, sizeof line, number--, &insertion)) != TRUE) return FALSE;
-    }
-    if (addline(ulistp, line, format_record(line, sizeof line, number, rp)) != TRUE) return FALSE;
-  }
-  return TRUE;
+  if (!list_records(curbp->undo_list, curbp->undo_count)) return FALSE;
+  if (curbp->redo_list == nullptr) return TRUE;
+  // What undo took back, under a heading of its own: the next to redo first.
+  if (addline(ulistp, "") != TRUE || addline(ulistp, "           To redo") != TRUE) return FALSE;
+  return list_records(curbp->redo_list, curbp->redo_count) ? TRUE : FALSE;
 }

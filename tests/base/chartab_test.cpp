@@ -7,16 +7,52 @@
 #include <string>
 
 #include "base/status.h"
+#include "support/latin1_locale.h"
+#include "text/charset.h"
 
 namespace {
 
 class CharTab : public ::testing::Test {
  protected:
   void SetUp() override { initchars(); }
-  void TearDown() override { initchars(); }
+  void TearDown() override {
+    set_utf8_text(false);
+    initchars();
+  }
 };
 
-TEST_F(CharTab, Conversions) {
+// The tables start with the letters of the locale's character set: ISO 8859-1's where
+// it is that (or ISO 8859-15), ASCII's alone under C, whose high bytes are no letters.
+TEST_F(CharTab, OnlyASCIIHasCaseUnderC) {
+  set_utf8_text(false);
+  initchars();
+  EXPECT_EQ(upperc('a'), 'A');
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(is_letter(c), FALSE);
+    EXPECT_EQ(upperc(c), c);
+    EXPECT_EQ(lowerc(c), c);
+  }
+  EXPECT_EQ(setlower("\xE9", "\xC9"), 0xC9);  // declarations still make letters
+  EXPECT_EQ(upperc(0xE9), 0xC9);
+}
+
+// ISO 8859-15 keeps the accented letters of ISO 8859-1 where the tables have them.
+TEST_F(CharTab, Latin9HasTheLatin1Letters) {
+  const std::string& locale = latin1_test::made_locale("ISO-8859-15");
+  if (locale.empty()) GTEST_SKIP() << "localedef could not make an ISO-8859-15 locale";
+  ASSERT_TRUE(use_text_locale(locale.c_str()));
+  initchars();
+  EXPECT_EQ(upperc(0xE9), 0xC9);
+  EXPECT_EQ(lowerc(0xC0), 0xE0);
+}
+
+TEST_F(CharTab, Latin1Conversions) {
+  const std::string& locale = latin1_test::latin1_locale();
+  if (locale.empty()) GTEST_SKIP() << "localedef could not make a Latin-1 locale";
+  ASSERT_TRUE(use_text_locale(locale.c_str()));
+  ASSERT_TRUE(latin1_text());
+  initchars();
   struct Case {
     int c, upper, lower;
     bool letter;

@@ -81,7 +81,36 @@ TEST(ISearch, FailingRingsForEachFurtherCharacter) {
   int bells = ed.bells();
   ed.type("q");
   EXPECT_EQ(ed.bells(), bells + 1);
-  EXPECT_EQ(ed.message(), "ISearch: <META>: azq");
+  EXPECT_EQ(ed.message(), "Failing I-Search: <META>: azq");
+  ed.type(ESC);
+}
+
+// The prompt says when the pattern stops matching, and again when it matches anew.
+TEST(ISearch, APatternThatFailsIsShownSoUntilItMatchesAgain) {
+  struct Step {
+    std::string keys;
+    const char* message;
+  };
+  const Step steps[] = {
+      {ISEARCH + "ab", "ISearch: <META>: ab"},
+      {"c", "Failing I-Search: <META>: abc"},
+      {DEL, "ISearch: <META>: ab"},  // taken back: the pattern matches again
+      {"z", "Failing I-Search: <META>: abz"},
+      {RISEARCH, "Failing I-Search: <META>: abz"},
+  };
+  EditorHarness ed;
+  EditorHarness::set_text("|ab ab");
+  for (const Step& step : steps) {
+    ed.type(step.keys);
+    EXPECT_EQ(ed.message(), step.message) << "after " << step.keys;
+  }
+  ed.type(CG);
+  EditorHarness::set_text("ab x|");  // searching backward finds it again
+  ed.type(ISEARCH + "ab");  // the pattern in brackets is the one searched before
+  EXPECT_EQ(ed.message(), "Failing I-Search: [abz]<META>: ab");
+  ed.type(RISEARCH);
+  EXPECT_EQ(ed.message(), "ISearch: [abz]<META>: ab");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|ab x");
   ed.type(ESC);
 }
 

@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "support/case_name.h"
 #include "support/editor_harness.h"
+#include "support/latin1_locale.h"
 #include "text/line.h"
 
 namespace {
@@ -18,6 +19,7 @@ const std::string CAP_E_ACUTE = "\xC3\x89";  // É
 const std::string HAN = "\xE4\xB8\xAD";      // 中, two columns
 const std::string MARK = "\xCC\x81";         // a combining acute
 const std::string SMILE = "\xF0\x9F\x98\x80";
+const std::string HAN_DAY = "\xE6\x97\xA5";  // 日
 
 struct KeyCase {
   const char* name;
@@ -165,9 +167,13 @@ TEST(Utf8Keys, FillAndCountByCharacters) {
   EXPECT_EQ(ed.message(), "Words 3 Chars 10 Lines 1 Avg chars/word 3.33");
 }
 
-// The same keys under a byte locale: one byte at a time, and the Latin-1 case table.
+// The same keys under a Latin-1 locale: one byte at a time, and the Latin-1 case table.
 TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
-  EditorHarness ed;
+  const std::string& locale = latin1_test::latin1_locale();
+  if (locale.empty()) GTEST_SKIP() << "localedef could not make a Latin-1 locale";
+  HarnessOptions options;
+  options.locale = locale;
+  EditorHarness ed(options);
   EditorHarness::set_text("|" + E_ACUTE + "x");
   ed.type("\x06");
   EXPECT_EQ(EditorHarness::text_with_point(), "\xC3|\xA9x");
@@ -188,5 +194,72 @@ TEST(ByteKeys, MoveDeleteAndChangeCaseByBytes) {
   ed.type("\x13" "a..b" + ESC);
   EXPECT_EQ(EditorHarness::text_with_point(), "a" + E_ACUTE + "b|");
 }
+
+// Case by the locale's character set, on text that mixes ASCII, a Latin-1 byte (\xE9)
+// and UTF-8 (É, 日, 😀): under C only the ASCII letters have case; under ISO-8859-1 every
+// byte is a Latin-1 character; under UTF-8 whole characters change and a stray byte stays.
+enum class Charset { C, LATIN1, UTF8 };
+
+struct LocaleCase {
+  const char* name;
+  Charset charset;
+  std::string start;  // "|" marks the point
+  std::string keys;
+  std::string expected;
+  std::string message{};
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class CaseByLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(CaseByLocale, ChangesOnlyTheLettersOfTheCharacterSet) {
+  const LocaleCase& c = GetParam();
+  HarnessOptions options;
+  options.utf8 = c.charset == Charset::UTF8;
+  if (c.charset == Charset::LATIN1) {
+    options.locale = latin1_test::latin1_locale();
+    if (options.locale.empty()) GTEST_SKIP() << "localedef could not make a Latin-1 locale";
+  }
+  EditorHarness ed(options);
+  EditorHarness::set_text(c.start);
+  ed.type(c.keys);
+  EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
+  EXPECT_EQ(ed.message(), c.message);
+}
+
+const std::string MIXED = "caf\xE9 " + CAP_E_ACUTE + " " + HAN_DAY + " " + SMILE;
+const std::string UPPER_ALL = ESC + " \x05\x18\x15";  // mark, end of line, ^X^U
+const std::string LOWER_ALL = ESC + " \x05\x18\x0c";  // ^X^L
+const std::string LOWER_WORD = ESC + "l";
+// Inserts what &upper or &lower makes of a word, through execute-command-line.
+std::string insert_case(const char* function, const std::string& word) {
+  return ESC + "\x18insert-string &" + function + " " + word + "\r";
+}
+
+// clang-format off
+const LocaleCase locale_cases[] = {
+    {"UpperRegionC", Charset::C, "|" + MIXED, UPPER_ALL, "CAF\xE9 " + CAP_E_ACUTE + " " + HAN_DAY + " " + SMILE + "|"},
+    {"UpperRegionLatin1", Charset::LATIN1, "|" + MIXED, UPPER_ALL,
+     "CAF\xC9 \xC3\x89 \xC6\x97\xA5 \xD0\x9F\x98\x80|"},
+    {"UpperRegionUtf8", Charset::UTF8, "|" + MIXED, UPPER_ALL, "CAF\xE9 " + CAP_E_ACUTE + " " + HAN_DAY + " " + SMILE + "|"},
+    {"LowerRegionC", Charset::C, "|" + MIXED, LOWER_ALL, MIXED + "|"},
+    {"LowerRegionLatin1", Charset::LATIN1, "|" + MIXED, LOWER_ALL, "caf\xE9 \xE3\x89 \xE6\x97\xA5 \xF0\x9F\x98\x80|"},
+    {"LowerRegionUtf8", Charset::UTF8, "|" + MIXED, LOWER_ALL, "caf\xE9 " + E_ACUTE + " " + HAN_DAY + " " + SMILE + "|"},
+    // É is no letter under C, and only its first byte is one under Latin-1: the word ends.
+    {"LowerWordC", Charset::C, "|CAF" + CAP_E_ACUTE, LOWER_WORD, "caf|" + CAP_E_ACUTE},
+    {"LowerWordLatin1", Charset::LATIN1, "|CAF" + CAP_E_ACUTE, LOWER_WORD, "caf\xE3|\x89"},
+    {"LowerWordUtf8", Charset::UTF8, "|CAF" + CAP_E_ACUTE, LOWER_WORD, "caf" + E_ACUTE + "|"},
+    // next-word stops at the start of the next word: under C a high byte parts two words.
+    {"AHighBytePartsWordsUnderC", Charset::C, "|ab\xE9" "cd x", ESC + "f", "ab\xE9|cd x"},
+    {"ALatin1LetterIsInTheWord", Charset::LATIN1, "|ab\xE9" "cd x", ESC + "f", "ab\xE9" "cd |x"},
+    {"SearchDoesNotFoldUnderC", Charset::C, "|x\xC9", "\x13\xE9" + ESC, "|x\xC9", "Not found"},
+    {"SearchFoldsLatin1", Charset::LATIN1, "|x\xC9", "\x13\xE9" + ESC, "x\xC9|", ""},
+    {"UpperFunctionC", Charset::C, "|", insert_case("upper", "a\xE9" + E_ACUTE), "A\xE9" + E_ACUTE + "|"},
+    {"UpperFunctionLatin1", Charset::LATIN1, "|", insert_case("upper", "a\xE9"), "A\xC9|"},
+    {"LowerFunctionUtf8", Charset::UTF8, "|", insert_case("lower", "A" + CAP_E_ACUTE), "a" + E_ACUTE + "|"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Locales, CaseByLocale, ::testing::ValuesIn(locale_cases), CaseName());
 
 }  // namespace

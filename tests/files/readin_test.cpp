@@ -83,8 +83,8 @@ TEST_F(ReadIn, ReplacesTheTextAndStartsTheWindowsAtTheTop) {
   EXPECT_EQ(curwp->top_line, curbp->first());
   EXPECT_EQ(curwp->mark_line[4], nullptr);
   EXPECT_TRUE(curwp->update_flags & WIN_HARD);
-  for (UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next)
-    EXPECT_EQ(rp->kind, UNDO_CMND);  // the old text's records are gone, the read made none
+  for (UndoRecord* rp = curbp->undo_list; rp != nullptr; rp = rp->next)  // the old text's records are gone
+    EXPECT_TRUE(rp->kind == UNDO_CMND || rp == curbp->saved_mark);  // the read made none but its mark
   EXPECT_EQ(curbp->first()->size, 5);  // lines read get exactly their size
 }
 

@@ -87,7 +87,7 @@ std::vector<std::string> entry_lines(const std::vector<std::string>& lines, cons
 }
 
 std::string padded(const std::string& name, const std::string& key) {
-  return name + std::string(name.size() < 25 ? 25 - name.size() : 0, ' ') + key;
+  return name + std::string(name.size() < 25 ? 25 - name.size() : 1, ' ') + key;  // a blank at least
 }
 
 class BindingCommands : public ::testing::Test {
@@ -270,9 +270,11 @@ TEST_F(BindingCommands, ListingFormsItsLines) {
   std::vector<std::string> lines = lines_of("Binding list");
   EXPECT_EQ(entry_lines(lines, "set-mark"), (std::vector<std::string>{padded("set-mark", "M- "), padded("", "M-.")}));
   EXPECT_EQ(entry_lines(lines, "nop"), std::vector<std::string>{"nop"});
-  // A name of 25 characters or more is followed by the key at once.
+  // A name of 25 characters or more is followed by one blank and the key.
   EXPECT_EQ(entry_lines(lines, "[a-very-long-procedure-name]"),
-            std::vector<std::string>{"[a-very-long-procedure-name]^XQ"});
+            std::vector<std::string>{"[a-very-long-procedure-name] ^XQ"});
+  EXPECT_EQ(entry_lines(lines, "reverse-incremental-search"),
+            std::vector<std::string>{"reverse-incremental-search ^XR"});
   // One empty line between the commands and the procedures.
   auto blank = std::find(lines.begin(), lines.end(), "");
   ASSERT_NE(blank, lines.end());
@@ -296,6 +298,10 @@ TEST_F(BindingCommands, AproposListsOnlyMatchingNames) {
   }
   EXPECT_EQ(entry_lines(lines, "[fix-region]"), std::vector<std::string>{"[fix-region]"});
   EXPECT_TRUE(entry_lines(lines, "[Region-x]").empty());
+
+  ed.type(APROPOS + "incremental\r");
+  lines = lines_of("Binding list");
+  EXPECT_EQ(entry_lines(lines, "reverse-incremental-search"), std::vector<std::string>{"reverse-incremental-search ^XR"});
 
   ed.type(APROPOS + "mark\r");
   lines = lines_of("Binding list");

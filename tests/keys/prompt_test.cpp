@@ -89,13 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EmptyAnswerAborts", "\r", at_line(1), "[Aborted]"},
         AnswerCase{"ErasedAnswerAborts", "5\x08\r", at_line(1), "[Aborted]"},
         AnswerCase{"AbortKey", "5\x07", at_line(1), "[Aborted]"},
-        // ^K gives an empty answer with TRUE: line 0, refused without a message.
-        AnswerCase{"CtrlKIsAnEmptyAnswer", "5\x0b", at_line(1), ""},
-        AnswerCase{"QuotedAbortThenEnter", "\x11\x07\r", at_line(1), ""},
+        AnswerCase{"EscapeAborts", "5" + ESC, at_line(1), "[Aborted]"},
+        AnswerCase{"QuotedEscapeIsACharacter", "5\x11" + ESC + "\r", at_line(1), "[Not a number]"},
+        // ^K gives an empty answer with TRUE, which is no number.
+        AnswerCase{"CtrlKIsAnEmptyAnswer", "5\x0b", at_line(1), "[Not a number]"},
+        AnswerCase{"QuotedAbortThenEnter", "\x11\x07\r", at_line(1), "[Not a number]"},
+        AnswerCase{"Letters", "abc\r", at_line(1), "[Not a number]"},
+        AnswerCase{"DigitsThenLetters", "4x\r", at_line(1), "[Not a number]"},
+        AnswerCase{"SignAlone", "-\r", at_line(1), "[Not a number]"},
+        AnswerCase{"BlanksAroundAndASign", " +4 \r", at_line(4), ""},
+        AnswerCase{"LineZero", "0\r", at_line(1), "[Line numbers start at 1]"},
+        AnswerCase{"NegativeLine", "-3\r", at_line(1), "[Line numbers start at 1]"},
+        AnswerCase{"PastTheEndGoesToTheEnd", "99\r", TEN_LINES.substr(1) + "\n|", ""},
         // The answer holds at most 127 characters: the 128th and later are dropped.
         AnswerCase{"Answer128KeepsThe127th", zeros126 + "57\r", at_line(5), ""},
-        AnswerCase{"Answer128DropsThe128th", zeros126 + "05\r", at_line(1), ""},
-        AnswerCase{"Answer256", std::string(255, '0') + "5\r", at_line(1), ""},
+        AnswerCase{"Answer128DropsThe128th", zeros126 + "05\r", at_line(1), "[Line numbers start at 1]"},
+        AnswerCase{"Answer256", std::string(255, '0') + "5\r", at_line(1), "[Line numbers start at 1]"},
         AnswerCase{"Answer127", zeros126 + "6\r", at_line(6), ""}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -100,7 +100,7 @@ TEST(Keytab, DefaultsResolveToNamedCommands) {
       {"M-^Y", "delete-kill-ring"}, {"M-^Z", "scroll-next-up"}, {"M-^\\", "execute-file"},
       {"M- ", "set-mark"}, {"M-?", "help"}, {"M-!", "redraw-display"}, {"M-)", "indent-region"},
       {"M-(", "undent-region"}, {"M-.", "set-mark"}, {"M->", "end-of-file"},
-      {"M-<", "beginning-of-file"}, {"M-~", "unmark-buffer"}, {"M-A", "apropos"},
+      {"M-<", "beginning-of-file"}, {"M-~", "unmark-buffer"}, {"M-_", "redo"}, {"M-A", "apropos"},
       {"M-B", "previous-word"}, {"M-C", "case-word-capitalize"}, {"M-D", "delete-next-word"},
       {"M-E", "set-encryption-key"}, {"M-F", "next-word"}, {"M-G", "goto-line"},
       {"M-K", "bind-to-key"}, {"M-L", "case-word-lower"}, {"M-M", "add-global-mode"},

@@ -7,6 +7,7 @@
 
 #include "commands/motion.h"
 #include "core/editor.h"
+#include "display/message.h"
 #include "macro/eval.h"
 #include "macro/namedcmd.h"
 #include "macro/macro_fixture.h"
@@ -74,6 +75,27 @@ TEST_F(CommandLine, LeadingNumberIsTheArgument) {
   EXPECT_EQ(point_line(), 4);
   command("next-line");
   EXPECT_EQ(point_line(), 5);
+}
+
+// A command line answers the number prompt with its token, held to the same rule.
+TEST_F(CommandLine, GotoLineTakesOnlyANumber) {
+  const struct {
+    const char* line;
+    int status, at;
+    const char* message;
+  } cases[] = {
+      {"goto-line 4", TRUE, 4, ""},
+      {"goto-line \"abc\"", FALSE, 1, "[Not a number]"},
+      {"goto-line 0", FALSE, 1, "[Line numbers start at 1]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    mlerase();
+    curwp->point_line = curbp->first();
+    EXPECT_EQ(docmd(c.line), c.status);
+    EXPECT_EQ(point_line(), c.at);
+    EXPECT_EQ(ed.message(), c.message);
+  }
 }
 
 TEST_F(CommandLine, ArgumentGivenFlagReachesTheCommand) {

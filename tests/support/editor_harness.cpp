@@ -263,6 +263,8 @@ void install_fake_terminal() {
 EditorHarness::EditorHarness(HarnessOptions options) : s_(new State) {
   s_->options = std::move(options);
   set_utf8_text(s_->options.utf8);
+  if (!s_->options.locale.empty() && !use_text_locale(s_->options.locale.c_str()))
+    ADD_FAILURE() << "no locale " << s_->options.locale;
   s_->grid.assign(s_->options.rows, std::vector<Cell>(s_->options.cols));
   fake = s_;
   install_fake_terminal();

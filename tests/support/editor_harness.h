@@ -17,6 +17,7 @@ struct HarnessOptions {
   bool reverse = true;            // the terminal has reverse video
   bool scroll = false;            // the terminal can scroll a region of rows
   bool utf8 = false;              // text is UTF-8 (as under a UTF-8 locale); the terminal too
+  std::string locale{};           // else LC_CTYPE from this locale, when named (a byte terminal)
 };
 
 class EditorHarness {

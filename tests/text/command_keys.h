@@ -22,6 +22,7 @@ inline const std::string CX = "\x18";
 inline const std::string KILL_REGION = "\x17";   // ^W
 inline const std::string YANK = "\x19";          // ^Y
 inline const std::string UNDO = "\x1f";          // ^_
+inline const std::string REDO = ESC + "_";
 inline const std::string KILL_LINE = "\x0b";     // ^K
 inline const std::string SET_MARK = ESC + ".";
 inline const std::string YANK_POP = ESC + "y";
@@ -32,6 +33,7 @@ inline const std::string UPPER_REGION = CX + "\x15";  // ^X^U
 inline const std::string LOWER_REGION = CX + "\x0c";  // ^X^L
 inline const std::string CYCLE_RING = CX + "y";
 inline const std::string LIST_UNDOS = CX + "u";
+inline const std::string SAVE = CX + "\x13";  // ^X^S
 inline const std::string INDENT_REGION = ESC + ")";
 inline const std::string UNDENT_REGION = ESC + "(";
 

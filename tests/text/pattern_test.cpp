@@ -7,6 +7,7 @@
 #include "text/charset.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
+#include "support/latin1_locale.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"FoldedClassTakesOtherCase", "[a-c]", "xB", {}, "1+1"},
         MatchCase{"ExactClassKeepsCase", "[a-c]", "xBb", {.exact = true}, "2+1"},
         MatchCase{"FoldedNegatedClassRefusesOtherCase", "[^a]", "Ab", {}, "1+1"},
-        MatchCase{"Latin1LettersFold", "\xe9t\xe9", "x\xc9T\xc9", {}, "1+3"},
+        MatchCase{"HighBytesHaveNoCaseUnderC", "\xe9t\xe9", "x\xc9T\xc9", {}, "none"},
         // special characters taken literally where they are not special
         MatchCase{"CaretNotFirstIsLiteral", "a^b", "xa^b", {}, "1+3"},
         MatchCase{"DollarNotLastIsLiteral", "a$b", "a$b", {}, "0+3"},
@@ -101,6 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         // a single-byte locale reads UTF-8 text as bytes
         MatchCase{"DotIsOneByte", "a..b", "a\xc3\xa9" "b", {}, "0+4"},
         MatchCase{"NegatedClassTakesAByteOfACharacter", "[^\xc3\xa9]", "\xc3\xa9\xa9x", {}, "3+1"}));
+
+// Under an ISO-8859-1 locale its letters fold like ASCII.
+TEST(Latin1Matching, LettersFold) {
+  const std::string& locale = latin1_test::latin1_locale();
+  if (locale.empty()) GTEST_SKIP() << "localedef could not make a Latin-1 locale";
+  ASSERT_TRUE(use_text_locale(locale.c_str()));
+  initchars();
+  EXPECT_EQ(find("\xe9t\xe9", "x\xc9T\xc9", {}), "1+3");
+  EXPECT_EQ(find("\xe9t\xe9", "x\xc9T\xc9", {.exact = true}), "none");
+  set_utf8_text(false);
+  initchars();
+}
 
 // Under UTF-8 the matcher reads characters: offsets and lengths stay in bytes.
 class Utf8Matching : public ::testing::TestWithParam<MatchCase> {

@@ -186,6 +186,52 @@ TEST_P(UndoRandom, MatchesAStringModel) {
   }
 }
 
+// Random commands with runs of undo and redo between them: each redo must bring back the
+// text the matching undo left, and the buffer may show itself unchanged only when its
+// text is that of its file, which is saved now and then.
+TEST_P(UndoRandom, RedoRetracesTheUndosAndTheFlagNeverLies) {
+  std::string path = temp_file("redo-random-" + std::to_string(GetParam()), "one two\n\nthree\tfour\nfive\n");
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  bind_defaults();
+  std::mt19937 rng(GetParam());
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::string edits[] = {"a", "xy", "\r", "\x04", "\x08", KILL_LINE, YANK, ESC + "3\x04", UPPER_REGION,
+                               "\x14", ESC + "ro" + ESC + "0" + ESC};
+  const std::string motions[] = {"\x06", "\x02", "\x0e", "\x10", "\x01", "\x05", ESC + "<", ESC + ">", SET_MARK};
+  std::string saved = whole_text();
+  std::vector<std::string> undone;  // the text before each undo of the current run
+  for (int step = 0; step < 1500; ++step) {
+    int op = pick(100);
+    SCOPED_TRACE("step " + std::to_string(step));
+    if (op < 40) {
+      std::string was = whole_text();
+      ed.type(edits[pick(std::size(edits))]);
+      if (whole_text() != was) undone.clear();  // a change that changed nothing leaves the redo
+    } else if (op < 55) {
+      ed.type(motions[pick(std::size(motions))]);
+    } else if (op < 75) {
+      std::string was = whole_text();
+      ed.type(UNDO);
+      if (ed.message() != "[Nothing to undo]") undone.push_back(was);
+    } else if (op < 95) {
+      ed.type(REDO);
+      if (undone.empty()) {
+        ASSERT_EQ(ed.message(), "[Nothing to redo]");
+      } else {
+        ASSERT_EQ(whole_text(), undone.back());
+        undone.pop_back();
+      }
+    } else {
+      ed.type(SAVE);
+      saved = whole_text();
+    }
+    ASSERT_TRUE(text_test::ring_sound());
+    if (!(curbp->flags & BUF_CHANGED)) {
+      ASSERT_EQ(whole_text(), saved);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandom, ::testing::Values(1u, 2u, 3u, 20240611u));
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "command_keys.h"
+#include "support/case_name.h"
 #include "commands/buffercmds.h"
 #include "commands/textentry.h"
 #include "base/globals.h"
@@ -76,11 +78,14 @@ TEST_F(UndoRecords, AReplayWithoutMemoryDoesNotGiveAwayItsOwnRecord) {
   ASSERT_EQ(ldelnewline(), TRUE);  // the only record: the join
   ASSERT_EQ(curbp->undo_count, 1);
   curbp->last_access = ++access_time;  // its records may be given back
-  inject_alloc_failures(1);  // the split needs a line; the heap refuses once
+  // The split records how to redo it, then needs a line; the heap refuses it, and again
+  // once that record has been given back.
+  inject_alloc_failures(2, 1);
   EXPECT_EQ(undo_op(), FALSE);
   inject_alloc_failures(0);
   EXPECT_EQ(curbp->undo_list, nullptr);
   EXPECT_EQ(curbp->undo_count, 0);
+  EXPECT_EQ(curbp->redo_list, nullptr);  // nothing to redo of a split that never happened
   EXPECT_EQ(EditorHarness::buffer_text(), "abcd");
 }
 
@@ -166,6 +171,101 @@ TEST_F(UndoKeys, AnArgumentUndoesThatManyCommands) {
   EXPECT_EQ(ring_text(), "l1\nl2\nl3\nl4\n");
 }
 
+struct RedoCase {
+  const char* name;
+  std::string start;  // "|" marks the point
+  std::string keys;
+  std::string expected;  // with the point
+  std::string message;
+};
+void PrintTo(const RedoCase& c, std::ostream* os) { *os << c.name; }
+
+class Redo : public ::testing::TestWithParam<RedoCase> {};
+
+const std::string KILL3 = KILL_LINE + "\x0e" + KILL_LINE + "\x0e" + KILL_LINE;
+
+TEST_P(Redo, RetakesWhatUndoTookBack) {
+  const RedoCase& c = GetParam();
+  EditorHarness ed;
+  bind_defaults();
+  EditorHarness::set_text(c.start);
+  ed.type(c.keys);
+  EXPECT_EQ(EditorHarness::text_with_point(), c.expected);
+  EXPECT_EQ(ed.message(), c.message);
+  EXPECT_TRUE(ring_sound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Redo,
+    ::testing::Values(
+        RedoCase{"TypingComesBack", "a|b", "xyz" + UNDO + REDO, "axyz|b", ""},
+        RedoCase{"UndosAreRedoneInOrder", "|l1\nl2\nl3", KILL3 + UNDO + UNDO + UNDO + REDO + REDO,
+                 "\n|\nl3", ""},
+        RedoCase{"ACountRedoesThatMany", "|l1\nl2\nl3", KILL3 + ESC + "3" + UNDO + ESC + "2" + REDO, "\n|\nl3", ""},
+        RedoCase{"ACountStopsWhenAllIsRedone", "|l1\nl2", KILL_LINE + UNDO + ESC + "5" + REDO, "|\nl2", ""},
+        RedoCase{"AMotionKeepsWhatCanBeRedone", "|ab\ncd", KILL_LINE + UNDO + "\x0e\x05" + REDO, "|\ncd", ""},
+        RedoCase{"ANewChangeEndsIt", "|ab", KILL_LINE + UNDO + "x" + REDO, "x|ab", "[Nothing to redo]"},
+        RedoCase{"NothingUndone", "ab|", REDO, "ab|", "[Nothing to redo]"},
+        RedoCase{"NothingToUndo", "ab|", UNDO, "ab|", "[Nothing to undo]"},
+        RedoCase{"AllUndoneAlready", "|ab", "x" + UNDO + UNDO, "|ab", "[Nothing to undo]"},
+        RedoCase{"AJoinAndItsSplit", "ab|\ncd", "\x04" + UNDO + REDO + UNDO + REDO, "ab|cd", ""}),
+    CaseName());
+
+// The changed flag follows the text through undo and redo: clear wherever the text is
+// that of its file as last read or saved.
+struct FlagCase {
+  const char* name;
+  std::string keys;  // typed into "one\ntwo" as read from its file, the point at its start
+  bool changed;
+};
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedFlag : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ChangedFlag, FollowsTheText) {
+  const FlagCase& c = GetParam();
+  std::string path = temp_file(std::string("flag-") + c.name, "one\ntwo\n");
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  bind_defaults();
+  ed.type(c.keys);
+  EXPECT_EQ((curbp->flags & BUF_CHANGED) != 0, c.changed) << EditorHarness::buffer_text();
+  EXPECT_EQ(ed.row(22).rfind(c.changed ? "=*" : "==", 0), 0u) << ed.row(22);  // the mode line's star
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChangedFlag,
+    ::testing::Values(
+        FlagCase{"Typed", "x", true},
+        FlagCase{"TypedAndUndone", "x" + UNDO, false},
+        FlagCase{"UndoneAndRedone", "x" + UNDO + REDO, true},
+        FlagCase{"UndoneRedoneUndone", "x" + UNDO + REDO + UNDO, false},
+        FlagCase{"AMotionAfterTheUndo", "x" + UNDO + "\x0e\x05", false},
+        FlagCase{"TwoCommandsOneUndone", KILL_LINE + "\x0e" + KILL_LINE + UNDO, true},
+        FlagCase{"TwoCommandsBothUndone", KILL_LINE + "\x0e" + KILL_LINE + UNDO + UNDO, false},
+        FlagCase{"BackToTheSave", "x" + SAVE + "y" + UNDO, false},
+        FlagCase{"PastTheSave", "x" + SAVE + "y" + UNDO + UNDO, true},
+        FlagCase{"RedoneToTheSave", "x" + SAVE + UNDO + REDO, false},
+        FlagCase{"SavedThenUndoneAtOnce", "x" + SAVE + UNDO, true},
+        // A new change after undoing past the save leaves no way back to the saved text.
+        FlagCase{"ANewChangeOffTheSavedPath", "x" + SAVE + UNDO + "z" + UNDO, true}),
+    CaseName());
+
+// An undo back to the file's text leaves nothing to ask about at the exit.
+TEST(ChangedFlagExit, NoQuestionForTheTextOfTheFile) {
+  std::string path = temp_file("flag-exit", "one\n");
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  ed.type("abc" + UNDO + CX + "\x03");  // ^X^C
+  EXPECT_TRUE(ed.exited()) << ed.message();
+}
+
+// A new file name is not the file whose text was saved.
+TEST(ChangedFlagRename, ANewFileNameForgetsTheSavedText) {
+  std::string path = temp_file("flag-rename", "one\n");
+  EditorHarness ed(HarnessOptions{.args = {path}});
+  ed.type("x" + CX + "nother.txt\r" + UNDO);
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+}
+
 TEST_F(UndoKeys, NothingIsKeptWhileOffAndTheListStartsEmpty) {
   EditorHarness::set_text("|");
   undoflag = FALSE;
@@ -243,6 +343,57 @@ TEST_F(UndoKeys, ListUndosLayout) {
   EXPECT_NE(ed.rows_text().find("Line/Pos  REP   Type  Data"), std::string::npos) << ed.rows_text();
 }
 
+// Undo puts a killed region back piece by piece, each in front of the last: one run to
+// redo, not a record for every line.
+TEST_F(UndoKeys, PuttingBackAKillLeavesOneInsertionToRedo) {
+  EditorHarness::set_text("x|one\ntwo\nthree\nfour");
+  ed.type(ESC + "3" + KILL_LINE + UNDO);
+  ASSERT_EQ(EditorHarness::buffer_text(), "xone\ntwo\nthree\nfour");
+  ASSERT_NE(curbp->redo_list, nullptr);
+  EXPECT_EQ(curbp->redo_list->kind, UNDO_INSC);
+  EXPECT_EQ(curbp->redo_list->count, 14);
+  EXPECT_EQ(curbp->redo_count, 2);  // and the group's boundary
+  ed.type(REDO);
+  EXPECT_EQ(EditorHarness::text_with_point(), "x|four");
+}
+
+// Records to redo come from the same arenas and go back with the undo records when the
+// heap runs out: the undo records first, then those to redo, oldest first.
+TEST_F(UndoKeys, RecordsToRedoAreGivenBackToo) {
+  EditorHarness::set_text("|ab");
+  ed.type("xy" + ESC + "b" + "z" + UNDO);
+  ASSERT_NE(curbp->undo_list, nullptr);
+  ASSERT_NE(curbp->redo_list, nullptr);
+  int before = curbp->undo_count + curbp->redo_count;
+  curbp->last_access = ++access_time;
+  inject_alloc_failures(1);
+  void* block = room(8);
+  inject_alloc_failures(0);
+  release(block);
+  EXPECT_EQ(curbp->undo_count + curbp->redo_count, before - 1);
+  while (curbp->undo_list != nullptr) ASSERT_TRUE(undo_forget_oldest(curbp));
+  while (undo_forget_oldest(curbp)) {
+  }
+  EXPECT_EQ(curbp->redo_list, nullptr);
+  EXPECT_EQ(curbp->redo_count, 0);
+  ed.type(REDO);
+  EXPECT_EQ(ed.message(), "[Nothing to redo]");
+}
+
+// What undo took back is listed after the undos, apart, the next to redo first.
+TEST_F(UndoKeys, ListUndosShowsWhatCanBeRedoneApart) {
+  EditorHarness::set_text("|ab");
+  ed.type("xy" + UNDO);
+  ASSERT_EQ(undolist(), TRUE);
+  std::vector<std::string> lines;
+  for (Line* lp = ulistp->first(); lp != ulistp->header; lp = lp->next) lines.push_back(text_test::text_of(lp));
+  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[2], "");  // no undo left
+  EXPECT_EQ(lines[3], "           To redo");
+  EXPECT_EQ(lines[4], listed(2, 1, "0     ", "2  ", "DSTR  \"xy\""));
+  EXPECT_EQ(lines[5], listed(1, 1, "2     ", "0  ", "CMND  "));  // the group's boundary
+}
+
 // A replacement's deletion and insertion share one record, which is two to every user.
 TEST_F(UndoKeys, AnInsertionWhereTheDeletionWasIsListedCountedAndUndoneApart) {
   EditorHarness::set_text("x |beta y");
@@ -297,9 +448,16 @@ TEST_P(Restores, OneUndoPutsBackEveryByte) {
   ed.type(c.setup);
   std::string before = whole_text();
   ed.type(c.command);
-  ASSERT_NE(whole_text(), before) << "the command changed nothing";
+  std::string after = whole_text();
+  ASSERT_NE(after, before) << "the command changed nothing";
   ed.type(UNDO);
   EXPECT_EQ(whole_text(), before);
+  EXPECT_TRUE(ring_sound());
+  // What undo recorded while it took the change back brings it again, and is undone alike.
+  ed.type(REDO);
+  EXPECT_EQ(whole_text(), after) << "redo";
+  ed.type(UNDO);
+  EXPECT_EQ(whole_text(), before) << "undo after redo";
   EXPECT_TRUE(ring_sound());
 }
 
@@ -339,6 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"CaseRegionLower", "|ABC dEf\nGh", 2, 0, "", LOWER_REGION},
         RestoreCase{"IndentRegion", "|" + kFixture, 4, 2, "", ESC + "2" + INDENT_REGION},
         RestoreCase{"UndentRegion", "|\t\ta\n\tb\nc", 3, 0, "", ESC + "2" + UNDENT_REGION},
+        RestoreCase{"ReplaceString", "|banana\nnab", -1, 0, "", ESC + "ran" + ESC + "NNN" + ESC},
         RestoreCase{"Yank", "|one\ntwo\nthree", -1, 0, ESC + "2" + KILL_LINE + "\x06", YANK},
         RestoreCase{"YankAtTheEnd", "|one\ntwo", -1, 0, KILL_LINE + KILL_LINE + ESC + ">", ESC + "3" + YANK},
         RestoreCase{"YankPop", "|one\ntwo\nthree", -1, 0,
