@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 substitutions"},
         ReplaceCase{"CountZero", "|cat", 0, ESC + "0" + replace_keys("cat", "dog"), "|cat", "0 substitutions"},
         ReplaceCase{"OnlyAfterThePoint", "cat |cat", 0, replace_keys("cat", "dog"), "cat dog|", "1 substitutions"},
-        ReplaceCase{"WholeMatch", "|aab", MAGIC, replace_keys("\\(a*\\)b", "[&]"), "[aab]|", "1 substitutions"},
+        ReplaceCase{"WholeMatch", "|aab", MAGIC, replace_keys("\\(a*\\)b", "<&>"), "<aab>|", "1 substitutions"},
         ReplaceCase{"Group", "|aab", MAGIC, replace_keys("\\(a*\\)b", "<\\1>"), "<aa>|", "1 substitutions"},
         ReplaceCase{"EscapedAmpersand", "|aab", MAGIC, replace_keys("a*b", "\\&"), "&|", "1 substitutions"},
         ReplaceCase{"AmpersandOutsideMagic", "|ab", 0, replace_keys("ab", "<&>"), "<&>|", "1 substitutions"},
@@ -113,8 +113,8 @@ TEST(ReplaceNul, AMatchHoldingANulByteIsInsertedAndRestoredWhole) {
   EditorHarness ed;
   EditorHarness::set_text("|a\0b"s);
   curbp->modes |= MODE_MAGIC;
-  ed.type(replace_keys("a.b", "[&]"));
-  EXPECT_EQ(EditorHarness::buffer_text(), "[a\0b]"s);
+  ed.type(replace_keys("a.b", "<&>"));
+  EXPECT_EQ(EditorHarness::buffer_text(), "<a\0b>"s);
   EditorHarness::set_text("|a\0b a\0b"s);
   ed.type(query_keys("a.b", "x") + "yu");
   EXPECT_EQ(EditorHarness::text_with_point(), "|a\0b a\0b"s);

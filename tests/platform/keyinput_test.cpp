@@ -123,9 +123,12 @@ TEST_F(KeyInput, SequencesBecomeOneEntryElseStayBytes) {
   const CookCase cases[] = {
       {"known sequence", {ESC, '[', 'A'}, {FNP}},
       {"second sequence", {ESC, '[', 'B'}, {FNN}},
-      {"unknown last byte", {ESC, '[', 'C'}, {ESC, '[', 'C'}},
+      {"no entry: the grammar names it", {ESC, '[', 'C'}, {KEY_FUNC | 'F'}},
+      {"no key at all", {ESC, '[', '9', '9', 'z'}, {UNKNOWN_KEY}},
+      {"meta prefix and a letter", {ESC, 'x'}, {ESC, 'x'}},
       {"lone escape", {ESC, PAUSE}, {ESC}},
       {"bytes too far apart", {ESC, '[', PAUSE, 'A'}, {ESC, '[', 'A'}},
+      {"a sequence cut short is dropped", {ESC, '[', '1', ';', PAUSE, 'A'}, {'A'}},
       {"plain byte", {'a'}, {'a'}},
       {"high byte", {0xE9}, {0xE9}},
       {"NUL is the control-space group", {0}, {0, 1, 32}},
@@ -180,13 +183,13 @@ TEST_F(KeyInput, TypaheadSeesQueuedEntriesAndWaitingBytes) {
   EXPECT_NE(typahead(), 0) << "bytes waiting at the terminal";
   script.clear();
 
-  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
-  script.assign({ESC, '[', 'C'});
-  EXPECT_EQ(ttgetc(), ESC);
-  EXPECT_TRUE(script.empty());
+  ASSERT_EQ(addkey("\x18\x01", FNP), TRUE);
+  script.assign({0x18, 'b', 'c'});
+  EXPECT_EQ(ttgetc(), 0x18);
+  EXPECT_EQ(script.size(), 1u);
   EXPECT_EQ(typahead(), TRUE) << "the rest of the sequence is still queued";
-  EXPECT_EQ(ttgetc(), '[');
-  EXPECT_EQ(ttgetc(), 'C');
+  EXPECT_EQ(ttgetc(), 'b');
+  EXPECT_EQ(ttgetc(), 'c');
   EXPECT_EQ(typahead(), 0);
   EXPECT_EQ(flushes, 3) << "every read flushes the output first";
 }
@@ -249,7 +252,8 @@ TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
       {"between keys", with(with({'x'}, report), {'y'}), with(with({'x'}, group), {'y'})},
       {"two in a row", with(report, report), with(group, group)},
       {"cut short by a pause", with(bytes_of("x\x1b[<0;5"), {PAUSE, 'y'}), {'x', 'y'}},
-      {"cut short by a key", bytes_of("\x1b[<0;5qz"), {'q', 'z'}},
+      {"ended by another final byte", bytes_of("\x1b[<0;5qz"), {UNKNOWN_KEY, 'z'}},
+      {"cut short by a control key", bytes_of("\x1b[<0;5\x07z"), {0x07, 'z'}},
       {"cut short by a sequence", bytes_of("\x1b[<0;5\x1b[A"), {FNP}},
       {"malformed, then a key", bytes_of("\x1b[<0;5Mz"), {'z'}},
       {"no key of its own", bytes_of("\x1b[<66;1;1Mz"), {'z'}},
@@ -284,10 +288,15 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
           expected = with(expected, {0, MS, x - 1, y - 1, 'f'});
           break;
         }
-        default: {  // a report cut short, by a pause or by the key that follows
+        default: {  // a report cut short, by a pause or by a control key that follows
           typed = with(typed, bytes_of("\x1b[<"));
           for (int n = pick(12); n > 0; --n) typed.push_back(body_bytes[pick(static_cast<int>(body_bytes.size()))]);
-          if (pick(2) == 0) typed.push_back(PAUSE);
+          if (pick(2) == 0) {
+            typed.push_back(PAUSE);
+          } else {
+            typed.push_back(0x01);
+            expected.push_back(0x01);
+          }
           int key = "abcxyz"[pick(6)];
           typed.push_back(key);
           expected.push_back(key);
@@ -307,7 +316,8 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
     typed.push_back('z');
     std::vector<int> entries = read_all(typed);
     ASSERT_EQ(entries.back(), 'z') << ::testing::PrintToString(typed);
-    for (int entry : entries) ASSERT_TRUE(entry >= 0 && entry <= 0xFFFF) << ::testing::PrintToString(typed);
+    for (int entry : entries)
+      ASSERT_TRUE((entry >= 0 && entry <= 0xFFFF) || entry == UNKNOWN_KEY) << ::testing::PrintToString(typed);
   }
 }
 
