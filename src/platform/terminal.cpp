@@ -187,6 +187,8 @@ int tcapload(const char* termname) {
 }
 
 int scopen() {
+  // Not one byte of set-up goes where no terminal listens.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) open_failure("Cannot open terminal");
   const char* termname = std::getenv("TERM");
   if (termname == nullptr) open_failure("Environment variable TERM not defined!");
   int kept_last_row = term.last_row, kept_ncol = term.ncol;

@@ -1,7 +1,9 @@
 // The terminal of today on a real terminal emulator: resizing, bracketed paste,
 // scrolling with the terminal, and the information options.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,12 +145,32 @@ TEST(TerminalToday, HelpAndVersionNeedNoTerminal) {
   usage.wait_exit();
   for (const char* option : {"-c", "-e", "-g", "-i", "-k", "-p", "-r", "-s", "-v", "+", "@"})
     EXPECT_NE(usage.output().find(std::string("\n  ") + option), std::string::npos) << option;
+}
 
-  PtyOptions upper;
-  upper.args = {"--HELP"};  // not the option: an unknown option is ignored as before
-  PtySession s(upper);
-  EXPECT_TRUE(s.started()) << s.output();
-  EXPECT_FALSE(s.exited());
+TEST(TerminalToday, UnknownOptionsAreRefusedBeforeTheTerminalIsOpened) {
+  for (const char* arg : {"-z", "--bogus", "--HELP", "-"}) {
+    PtyOptions o;
+    o.args = {"notes.txt", arg};
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_exit()) << arg << s.screen();
+    EXPECT_EQ(s.exit_status(), 2) << arg;
+    EXPECT_NE(s.output().find(std::string("quill: unknown option ") + arg + "\r\nUsage: quill [options] [file ...]"),
+              std::string::npos)
+        << s.output();
+    EXPECT_EQ(s.output().find("\x1b"), std::string::npos) << "nothing of a terminal is sent";
+  }
+}
+
+// With standard input or output no terminal, the error is the only output.
+TEST(TerminalToday, NoTerminalGetsOnlyTheMessage) {
+  TempDir dir("noterm");
+  const std::string out = dir.path() + "/out";
+  for (const char* input : {" </dev/null", ""}) {  // the second: stdout is a file, stdin this test's
+    std::string command = std::string("TERM=xterm-256color ") + QUILL_BINARY + " notes.txt" + input + " >" + out;
+    int status = std::system(command.c_str());
+    EXPECT_EQ(slurp(out), "Cannot open terminal\n") << input;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input;
+  }
 }
 
 // The same walk of scrolls on a terminal that can scroll and on one that cannot.
