@@ -182,17 +182,8 @@ int spawn(int f, int n) {
   char line[NCOMMAND];
   int status = ask_command("!", line);
   if (status != TRUE) return status;
-  status = callout(line);
-  if (clexec) return status;
-  mlwrite("[End]");
-  term.op_flush();
-  // Any one key, consumed whole and not run; a paste is no key.
-  while (term.op_getc() == PASTE_KEY) {
-    take_paste();
-    term.op_beep();
-  }
-  drop_rest_of_key();
-  return status;
+  // The key is waited for where the command's output shows.
+  return callout(line, !clexec);
 }
 
 int execprg(int f, int n) { return spawn(f, n); }

@@ -16,8 +16,9 @@ void use_system_child_ops();
 
 // Runs a command through the system shell with the terminal handed back: TRUE when its
 // exit status is 0. Afterwards the whole screen is redrawn; a terminal that cannot be
-// taken back ends the editor (its work saved).
-int callout(const char* command);
+// taken back ends the editor (its work saved). With show_end, "[End]" waits for any one
+// key under the child's output, before the editor's screen comes back.
+int callout(const char* command, bool show_end = false);
 
 // The text as one word of the shell: in single quotes, a ' inside written as '\''.
 std::string shell_quote(const std::string& text);
