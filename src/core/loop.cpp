@@ -118,6 +118,7 @@ int editloop() {
 
     int f = FALSE;
     int n = 1;
+    if (c & KEY_MOUSE) prefix = 0;  // a click after ESC is the click alone
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
       drop_rest_of_character(c);
