@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindings.h"
+#include "macro/procedure.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
@@ -81,10 +82,12 @@ int editloop() {
   lastflag = 0;
   for (;;) {
     if (exec_error) {
-      mlforce("\n--- Press any key to Continue ---");
-      tgetc();
+      // The editor's screen, with the failure (its file, line and error) over it until
+      // one key acknowledges it.
       sgarbf = TRUE;
       update(FALSE);
+      mlforce(take_error_report().c_str());
+      tgetc();
       mlferase();
       exec_error = FALSE;
     }
