@@ -72,6 +72,7 @@ void record(int c) {
   } else if (lastptr < lastmesg + MESSAGE_KEPT) {
     *lastptr++ = static_cast<char>(c);
   }
+  *lastptr = '\0';  // what a later mlputs adds ends there too, not in an older message
 }
 
 // Sends one column the terminal shows as itself. The last column is never written, so

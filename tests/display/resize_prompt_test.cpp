@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/globals.h"
 #include "support/editor_harness.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST(ResizeWithAPromptOpen, TheLineIsDrawnAgainAsItWas) {
       EXPECT_EQ(ed.message(), c.shown) << c.name << " at " << rows << " rows\n" << ed.rows_text();
       EXPECT_EQ(ed.cursor_row(), row == 23 ? rows - 1 : row) << c.name;
       EXPECT_EQ(ed.cursor_col(), col) << c.name;
+      ed.type("\x07");  // the prompt ends, and with it what it changed (the pause of mouse motion)
     }
   }
 }
@@ -46,6 +48,14 @@ TEST(ResizeWithAPromptOpen, TheAnswerGoesOnAfterIt) {
   ed.resize(24, 80);
   ed.type("\x7f" "cd\x1b");
   EXPECT_EQ(EditorHarness::text_with_point(), "one abcd| two\n");
+}
+
+// The kept message is the prompt as written, not the rest of a longer one before it.
+TEST(ResizeWithAPromptOpen, TheKeptMessageIsThePrompt) {
+  EditorHarness ed;
+  ed.type("\x18=\x13");
+  EXPECT_STREQ(lastmesg, "Search <META>: ");
+  ed.type("\x07");
 }
 
 }  // namespace
