@@ -137,6 +137,37 @@ TEST(Tmux, ModifiedKeysMoveOrAreRefusedUnderEachTerminalType) {
   }
 }
 
+// 30 rows to 15 with two windows and a search prompt open: both windows stay, with six
+// text rows each, and the prompt is whole; growing back keeps them.
+TEST(Tmux, ShrinkingKeepsBothWindowsAndThePrompt) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  Editing e("tmux-256color", lines);
+  e.t.tmux("resize-window -t smoke -x 80 -y 30");
+  ASSERT_TRUE(e.t.wait_row(28, "==== LoomWriter 4.00 () == notes.txt")) << e.t.text();
+  e.t.keys("C-x 2 C-x = C-s");
+  e.t.keys("-l abc");
+  ASSERT_TRUE(e.t.wait_row(29, "Search <META>: abc")) << e.t.text();
+  auto modes_at = [](const std::vector<int>& rows_wanted) {
+    return [=](const std::vector<std::string>& rows) {
+      for (int r : rows_wanted)
+        if (static_cast<int>(rows.size()) <= r || !is_mode_line(rows[r])) return false;
+      return true;
+    };
+  };
+  e.t.tmux("resize-window -t smoke -x 80 -y 15");
+  ASSERT_TRUE(e.t.wait_for(modes_at({6, 13}))) << e.t.text();
+  auto small = e.t.screen();
+  EXPECT_EQ(small[0], "line 1");
+  EXPECT_EQ(small[7], "line 1") << "the lower window stays";
+  EXPECT_EQ(small[14], "Search <META>: abc") << "nothing of the older message";
+  e.t.tmux("resize-window -t smoke -x 80 -y 30");
+  ASSERT_TRUE(e.t.wait_for(modes_at({6, 28}))) << e.t.text();
+  EXPECT_EQ(e.t.screen()[29], "Search <META>: abc");
+  e.t.keys("C-g");
+}
+
 // ESC, a gap, then a click, a paste or Up: the click and the paste come whole, as
 // without the ESC, and Up after the meta prefix is one refused key; no sequence text.
 TEST(Tmux, EscapeBeforeASequenceLeavesNoText) {
