@@ -384,6 +384,8 @@ class EscapeMatch {
     return false;
   }
 
+  // The meta prefix typed before this sequence stays before a key; a paste, a mouse
+  // report or a string takes it away.
   void drop_prefix_if(bool drop) {
     if (drop && prefix_at_ >= 0 && prefix_at_ < qwrite) unqueue_prefix(prefix_at_);
     prefix_at_ = -1;

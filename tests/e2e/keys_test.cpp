@@ -55,13 +55,13 @@ TEST(Keys, CursorAndPageKeysMove) {
   EXPECT_EQ(s.cursor_col(), 0);
 }
 
-TEST(Keys, LoneEscapeIsMetaAfterHalfASecond) {
+TEST(Keys, LoneEscapeIsMetaAfterTheSequenceWait) {
   PtySession s(big_file());
   ASSERT_TRUE(s.started()) << s.output();
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.type("\x1b"));
   auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(450)) << "ESC begins the key sequences: it waits for more";
+  EXPECT_GE(waited, std::chrono::milliseconds(45)) << "ESC begins the key sequences: it waits $escwait for more";
   ASSERT_TRUE(s.type(">"));  // M-> end-of-file
   int r = s.cursor_row();
   ASSERT_GT(r, 0) << s.screen();
@@ -72,14 +72,14 @@ TEST(Keys, LoneEscapeIsMetaAfterHalfASecond) {
   EXPECT_EQ(s.row(0), padded("line 1")) << s.screen();
 }
 
-TEST(Keys, UnknownSequenceArrivesAsItsBytes) {
+TEST(Keys, UnknownSequenceIsOneUnboundKey) {
   PtySession s(big_file());
   ASSERT_TRUE(s.started()) << s.output();
-  // ESC [ is M-[, which is not bound; then "9~" inserts itself.
   ASSERT_TRUE(s.type("\x1b[9~"));
   EXPECT_NE(s.last_frame().find('\a'), std::string::npos) << "the bell for the unbound key";
-  EXPECT_EQ(s.row(0), padded("9~line 1")) << s.screen();
-  EXPECT_EQ(s.cursor_col(), 2);
+  EXPECT_TRUE(s.wait_for_text("[Key not bound]")) << s.screen();
+  EXPECT_EQ(s.row(0), padded("line 1")) << "nothing of it typed\n" << s.screen();
+  EXPECT_EQ(s.cursor_col(), 0);
 }
 
 }  // namespace
