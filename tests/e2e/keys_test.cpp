@@ -72,6 +72,18 @@ TEST(Keys, LoneEscapeIsMetaAfterTheSequenceWait) {
   EXPECT_EQ(s.row(0), padded("line 1")) << s.screen();
 }
 
+TEST(Keys, TheSequenceWaitIsASetting) {
+  PtyOptions o = big_file();
+  o.args.insert(o.args.begin(), {"-i$escwait", "400"});
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s.type("\x1b"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
+  ASSERT_TRUE(s.type(">"));  // still the meta prefix: M-> end-of-file
+  EXPECT_GT(s.cursor_row(), 0) << s.screen();
+}
+
 TEST(Keys, UnknownSequenceIsOneUnboundKey) {
   PtySession s(big_file());
   ASSERT_TRUE(s.started()) << s.output();
