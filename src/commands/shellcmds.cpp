@@ -40,7 +40,7 @@ void report_failure(int code) { mlwrite("[Command failed: status %d]", code); }
 // Runs the line, saying how it failed when it did: TRUE when its status was 0.
 int run_reporting(const std::string& line) {
   int code = 0;
-  if (callout(line.c_str(), &code) == TRUE) return TRUE;
+  if (callout(line.c_str(), false, &code) == TRUE) return TRUE;
   report_failure(code);
   return FALSE;
 }
@@ -174,17 +174,6 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
   return TRUE;
 }
 
-// "[End]", and any one key, consumed whole and not run; a paste is no key.
-void wait_at_end() {
-  mlwrite("[End]");
-  term.op_flush();
-  while (term.op_getc() == PASTE_KEY) {
-    take_paste();
-    term.op_beep();
-  }
-  drop_rest_of_key();
-}
-
 }  // namespace
 
 int bktoshell(int f, int n) {
@@ -210,9 +199,9 @@ int spawn(int f, int n) {
   char line[NCOMMAND];
   int status = ask_command("!", line);
   if (status != TRUE) return status;
+  // The key is waited for where the command's output shows.
   int code = 0;
-  status = callout(line, &code);
-  if (!clexec) wait_at_end();
+  status = callout(line, !clexec, &code);
   if (status != TRUE) report_failure(code);
   return status;
 }

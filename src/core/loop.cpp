@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "files/filecmds.h"
 #include "keys/bindings.h"
+#include "macro/procedure.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
@@ -81,10 +82,12 @@ int editloop() {
   lastflag = 0;
   for (;;) {
     if (exec_error) {
-      mlforce("\n--- Press any key to Continue ---");
-      tgetc();
+      // The editor's screen, with the failure (its file, line and error) over it until
+      // one key acknowledges it.
       sgarbf = TRUE;
       update(FALSE);
+      mlforce(take_error_report().c_str());
+      tgetc();
       mlferase();
       exec_error = FALSE;
     }
@@ -118,6 +121,7 @@ int editloop() {
 
     int f = FALSE;
     int n = 1;
+    if (c & KEY_MOUSE) prefix = 0;  // a click after ESC is the click alone
     if (prefix) {
       if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z') c = (c & ~0xFF) | ((c & 0xFF) - 'a' + 'A');
       drop_rest_of_character(c);

@@ -33,14 +33,14 @@ void show_too_small(int cols) {
 void fit_to_terminal() {
   int rows = 0, cols = 0;
   if (virtual_rows == nullptr || !terminal_size(rows, cols)) return;
+  // A prompt's cursor goes back to its column on the message line.
+  int prompt_col = ttrow == term.last_row && !tinyterm ? ttcol : -1;
   ttrow = ttcol = 1000;  // the terminal may have moved the cursor anywhere
   if (rows < MIN_ROWS || cols < MIN_COLS || vtgrow(rows - 1, cols) != TRUE) {
     show_too_small(cols);
     return;
   }
-  bool message_shown = mpresf != FALSE;
-  char message[NSTRING];
-  copy_field(message, lastmesg);
+  ShownLine message = mlshown();  // the redraw clears the line
   tinyterm = FALSE;
   term.max_row = rows - 1;
   term.max_col = cols;
@@ -48,8 +48,6 @@ void fit_to_terminal() {
   sgarbf = TRUE;
   update(TRUE);
   show_popup_again();
-  if (message_shown) {
-    mlforce(message);
-    echo_prompt_input();
-  }
+  mlredraw(message, prompt_col);
+  if (prompt_col < 0) update(FALSE);  // the cursor back in its window
 }

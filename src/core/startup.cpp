@@ -186,8 +186,8 @@ void dcline(int argc, char** argv, int firstflag) {
 
 namespace {
 
-const char usage_text[] =
-    "Usage: quill [options] [file ...]\n"
+const char usage_line[] = "Usage: quill [options] [file ...]\n";
+const char option_lines[] =
     "  -c            files named after it are not in VIEW mode\n"
     "  -e            run the startup file error.cmd after the arguments\n"
     "  -gN           go to line N\n"
@@ -207,7 +207,8 @@ const char usage_text[] =
 bool answered_information_option(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(usage_text, stdout);
+      std::fputs(usage_line, stdout);
+      std::fputs(option_lines, stdout);
       return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -218,6 +219,19 @@ bool answered_information_option(int argc, char** argv) {
   return false;
 }
 
+// The first argument that looks like an option and is none, or null. The value of -i
+// is the next argument, whatever it looks like.
+const char* unknown_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') continue;
+    char letter = static_cast<char>(arg[1] | 0x20);
+    if (letter == 'i') ++i;
+    else if (arg[1] == '\0' || std::strchr("cegkprsv", letter) == nullptr) return arg;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int quill_main(int argc, char** argv) {
@@ -225,6 +239,11 @@ int quill_main(int argc, char** argv) {
     // A text that could not be written all is no answer.
     bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
     return written ? 0 : 1;
+  }
+  // Refused before the terminal is touched, so that the message stays readable.
+  if (const char* bad = unknown_option(argc, argv)) {
+    std::fprintf(stderr, "quill: unknown option %s\n%s", bad, usage_line);
+    return 2;
   }
   upcalls = Upcalls{mlwrite, tgetc, untgetc};
   reset_globals();

@@ -49,6 +49,21 @@ void movecursor(int row, int col) {
 
 namespace {
 
+// What the message line shows, so that a new terminal size can draw it again as it was.
+ShownLine shown_cells;
+
+void note_cell(const char* bytes, int len, int width) {
+  if (ttrow != term.last_row || ttcol < 0) return;
+  std::size_t col = static_cast<std::size_t>(ttcol);
+  if (shown_cells.size() < col + width) shown_cells.resize(col + width);
+  shown_cells[col] = ShownCell{std::string(bytes, len), width};
+  for (int i = 1; i < width; ++i) shown_cells[col + i] = ShownCell{};
+}
+
+void forget_cells_from(int col) {
+  if (col >= 0 && static_cast<std::size_t>(col) < shown_cells.size()) shown_cells.resize(col);
+}
+
 // Keeps a byte of the message, raw, in lastmesg.
 void record(int c) {
   if (lastptr == nullptr || lastptr < lastmesg || lastptr > lastmesg + MESSAGE_KEPT) lastptr = lastmesg;
@@ -57,12 +72,17 @@ void record(int c) {
   } else if (lastptr < lastmesg + MESSAGE_KEPT) {
     *lastptr++ = static_cast<char>(c);
   }
+  *lastptr = '\0';  // what a later mlputs adds ends there too, not in an older message
 }
 
 // Sends one column the terminal shows as itself. The last column is never written, so
 // the terminal never scrolls.
 void show(int c) {
-  if (ttcol + 1 < term.ncol) term.op_putc(c);
+  if (ttcol + 1 < term.ncol) {
+    char b = static_cast<char>(c);
+    note_cell(&b, 1, 1);
+    term.op_putc(c);
+  }
   ++ttcol;
 }
 
@@ -71,8 +91,10 @@ void show(int c) {
 void show_char(const CharShape& shape, const char* bytes) {
   int c = shape.code;
   if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1)) {
-    if (ttcol + shape.width < term.ncol)
+    if (ttcol + shape.width < term.ncol) {
+      note_cell(bytes, shape.len, shape.width);
       for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
+    }
     ttcol += shape.width;
   } else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB || c == '\b' || c == '\n') {
     show(c);
@@ -159,7 +181,10 @@ void write_message(const char* fmt, va_list* args) {
     }
   }
 
-  if (eolexist) term.op_erase_eol();
+  if (eolexist) {
+    term.op_erase_eol();
+    forget_cells_from(ttcol);
+  }
   term.op_flush();
   mpresf = TRUE;
   *lastptr = '\0';
@@ -203,8 +228,38 @@ void mlerase() {
     }
     movecursor(term.last_row, 0);
   }
+  shown_cells.clear();
   term.op_flush();
   mpresf = FALSE;
+}
+
+void mlput_shown(int c) {
+  char b = static_cast<char>(c);
+  note_cell(&b, 1, 1);
+  term.op_putc(c);
+}
+
+ShownLine mlshown() { return shown_cells; }
+
+void mlredraw(const ShownLine& line, int cursor_col) {
+  if (tinyterm || line.empty()) return;
+  select_global_colours();
+  term.op_move(term.last_row, 0);
+  if (eolexist) term.op_erase_eol();
+  int at = 0;  // where the terminal's cursor is
+  for (int col = 0; col < static_cast<int>(line.size()); ++col) {
+    const ShownCell& cell = line[col];
+    if (cell.width == 0 || col + cell.width >= term.ncol) continue;  // the last column stays unwritten
+    if (at != col) term.op_move(term.last_row, col);
+    for (char b : cell.bytes) term.op_putc(static_cast<unsigned char>(b));
+    at = col + cell.width;
+  }
+  shown_cells = line;
+  forget_cells_from(term.ncol - 1);
+  ttrow = term.last_row;
+  ttcol = at;
+  if (cursor_col >= 0) movecursor(term.last_row, cursor_col);
+  term.op_flush();
 }
 
 void mlferase() {

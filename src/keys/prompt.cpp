@@ -21,7 +21,7 @@ namespace {
 // Writes one character at the message-line cursor; like every message, never into the
 // last column, so the terminal cannot scroll. The column is counted either way.
 void echo_put(int c) {
-  if (ttcol + 1 < term.ncol && !tinyterm) term.op_putc(c);
+  if (ttcol + 1 < term.ncol && !tinyterm) mlput_shown(c);
   ++ttcol;
 }
 

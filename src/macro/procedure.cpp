@@ -118,6 +118,8 @@ const char* skip_blanks(const char* cp) {
   return cp;
 }
 
+std::string error_report;
+
 void report(const char* mesg, Buffer* bp, int number) {
   exec_error = TRUE;
   char text[NSTRING];
@@ -136,6 +138,7 @@ void report(const char* mesg, Buffer* bp, int number) {
   put("> at line ");
   put(int_asc(number));
   text[len] = '\0';
+  error_report.assign(text + 1);  // without the newline
   mlforce(text);
 }
 
@@ -389,11 +392,15 @@ int run_lines(Run& r) {
     } else if (*eline == '*') {
       // a label
     } else if (dirnum < 0) {
+      std::string before(lastmesg);
       status = docmd(eline);
       if (status != TRUE) {
         int number = line_number_in(r.script, r.lp);
         mark_failure(r.bp, number);
+        // The failing command's own message says what went wrong: it goes first.
+        std::string own = before != lastmesg ? std::string(lastmesg) + " " : "";
         report("%%Macro Failed", r.bp, number);
+        error_report.insert(0, own);
         return status;
       }
     } else {
@@ -438,6 +445,12 @@ int execute_buffer(Buffer* bp) {
 }
 
 }  // namespace
+
+std::string take_error_report() {
+  std::string text;
+  text.swap(error_report);
+  return text;
+}
 
 bool with_cmd_suffix(char* dest, const char* name) {
   std::size_t len = std::strlen(name);

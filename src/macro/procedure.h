@@ -1,6 +1,7 @@
 // Procedures and command files: running a buffer's lines with the directives, storing
 // procedures, and reporting where a macro failed.
 #pragma once
+#include <string>
 #include "text/line.h"
 
 inline constexpr int NPARAM = 16;  // a parameter name, "%" included, and its NUL
@@ -35,6 +36,9 @@ int startup(const char* sfname);  // a startup file ("" for ".quillrc"); TRUE wh
 
 // Reports a macro error at a line: " in < name> at line N"; sets exec_error.
 void errormesg(const char* mesg, Buffer* bp, Line* lp);
+// The text of the last error report, kept for the command loop to show once the screen
+// is drawn (messages of the start-up that follow would hide it); empty afterwards.
+std::string take_error_report();
 
 // The debugger's stop before a line: TRUE to execute it, FALSE to abort the run.
 // *skipflag is set when the "s" answer asks for one line without the debugger.

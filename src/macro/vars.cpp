@@ -36,19 +36,20 @@
 #include "windows/wincmds.h"
 
 // The table in ascending byte order; the enum follows it.
-#define QUILL_ENVARS(X)                                                                  \
-  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cblterm) X(cbufname) \
-  X(cfname) X(cmdhook) X(cmode) X(curchar) X(curcol) X(curline) X(curwidth) X(curwind)   \
-  X(cwline) X(debug) X(deskcolor) X(diagflag) X(discmd) X(disinp) X(disphigh)            \
-  X(dispundo) X(exbhook) X(exithook) X(fcol) X(fillcol) X(flicker) X(fmtlead) X(gflags)  \
-  X(gmode) X(hardtab) X(hilight) X(hjump) X(hscrlbar) X(hscroll) X(isterm) X(kill)       \
-  X(language) X(lastkey) X(lastmesg) X(line) X(lterm) X(lwidth) X(match) X(mmove)        \
-  X(modeflag) X(msflag) X(newscreen) X(numwind) X(orgcol) X(orgrow) X(os) X(overlap)     \
-  X(pagelen) X(palette) X(paralead) X(pending) X(popflag) X(popwait) X(posflag)          \
-  X(progname) X(ram) X(readhook) X(region) X(replace) X(rval) X(scrname) X(search)       \
-  X(searchpnt) X(seed) X(softtab) X(sres) X(ssave) X(sscroll) X(status) X(sterm)         \
-  X(target) X(time) X(timeflag) X(tpause) X(undoflag) X(version) X(vscrlbar) X(wchars)   \
-  X(wline) X(wraphook) X(writehook) X(xpos) X(yankflag) X(ypos)
+#define QUILL_ENVARS(X)                                                               \
+  X(abbell) X(abcap) X(abquick) X(acount) X(asave) X(bufhook) X(cbflags) X(cblterm)   \
+  X(cbufname) X(cfname) X(cmdhook) X(cmode) X(curchar) X(curcol) X(curline)           \
+  X(curwidth) X(curwind) X(cwline) X(debug) X(deskcolor) X(diagflag) X(discmd)        \
+  X(disinp) X(disphigh) X(dispundo) X(escwait) X(exbhook) X(exithook) X(fcol)         \
+  X(fillcol) X(flicker) X(fmtlead) X(gflags) X(gmode) X(hardtab) X(hilight) X(hjump)  \
+  X(hscrlbar) X(hscroll) X(isterm) X(kill) X(language) X(lastkey) X(lastmesg) X(line) \
+  X(lterm) X(lwidth) X(match) X(mmove) X(modeflag) X(msflag) X(newscreen) X(numwind)  \
+  X(orgcol) X(orgrow) X(os) X(overlap) X(pagelen) X(palette) X(paralead) X(pending)   \
+  X(popflag) X(popwait) X(posflag) X(progname) X(ram) X(readhook) X(region)           \
+  X(replace) X(rval) X(scrname) X(search) X(searchpnt) X(seed) X(softtab) X(sres)     \
+  X(ssave) X(sscroll) X(status) X(sterm) X(target) X(time) X(timeflag) X(tpause)      \
+  X(undoflag) X(version) X(vscrlbar) X(wchars) X(wline) X(wraphook) X(writehook)      \
+  X(xpos) X(yankflag) X(ypos)
 
 #define QUILL_ENVAR_NAME(name) #name,
 const char* const envars[NUM_ENVARS] = {QUILL_ENVARS(QUILL_ENVAR_NAME)};
@@ -59,7 +60,7 @@ namespace {
 #define QUILL_ENVAR_ENUM(name) EV_##name,
 enum Envar { QUILL_ENVARS(QUILL_ENVAR_ENUM) EV_COUNT };
 #undef QUILL_ENVAR_ENUM
-static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 93 entries");
+static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 94 entries");
 
 constexpr int NPALETTE = 48;
 
@@ -228,6 +229,7 @@ const char* gtenv(const char* name) {
     case EV_time: return timeset();
     case EV_timeflag: return ltos(timeflag);
     case EV_tpause: return int_asc(term.fence_pause);
+    case EV_escwait: return int_asc(seq_wait_ms);
     case EV_undoflag: return ltos(undoflag);
     case EV_version: return "4.00";
     case EV_vscrlbar: return ltos(vscrollbar);
@@ -367,6 +369,10 @@ int set_envar(int index, const char* value) {
       upmode();
       break;
     case EV_tpause: term.fence_pause = num; break;
+    case EV_escwait:
+      if (num < 1 || num > 10000) return FALSE;  // a wait of none would split every sequence
+      seq_wait_ms = num;
+      break;
     case EV_undoflag:
       if ((undoflag != 0) != (flag != 0)) undo_dump();
       undoflag = flag;

@@ -45,9 +45,9 @@ int add_mouse_reports();
 // The byte source below the key-sequence reader. The tty is the default; the
 // in-process tests install their own.
 struct ByteSource {
-  // A byte 0..255; -1 when timeout_tenths > 0 passed without one; -2 on error or end of
+  // A byte 0..255; -1 when timeout_ms > 0 passed without one; -2 on error or end of
   // input. A timeout of 0 or less waits without limit.
-  int (*read_byte)(int timeout_tenths);
+  int (*read_byte)(int timeout_ms);
   int (*bytes_waiting)();
 };
 extern ByteSource byte_source;
@@ -59,7 +59,15 @@ void keyinput_reset();  // empties the queue and the sequence tree
 // Outside the 16 bits of a key code, so that no binding can match it, and with a
 // printable low byte, so that the key reader does not fold it into a control key.
 inline constexpr int PASTE_KEY = 0x10000 | 'P';
-inline constexpr int PASTE_SILENCE_TENTHS = 20;  // a paste without its end marker ends after this
+inline constexpr int PASTE_SILENCE_MS = 2000;  // a paste without its end marker ends after this
+// A whole escape sequence that names no key: outside the 16 bits of a key code, so that
+// no binding matches it, and with the function flag, so that no reader takes it for text.
+inline constexpr int UNKNOWN_KEY = 0x10000 | KEY_FUNC | '?';
+
+// How long the reader waits for the next byte of a sequence, in milliseconds; a lone ESC
+// is taken once it passed.
+inline constexpr int SEQ_WAIT_DEFAULT_MS = 50;
+extern int seq_wait_ms;
 // The text of the last paste, its markers removed, and no longer held.
 std::string take_paste();
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "platform/hangup.h"
+#include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
 
@@ -67,7 +69,22 @@ int exit_code(int wait_status) {
   return wait_status;
 }
 
-int callout(const char* command, int* exit_status) {
+namespace {
+
+// Any one key, consumed whole and not run; a paste is no key.
+void wait_for_any_key() {
+  upcalls.mlwrite("[End]");
+  term.op_flush();
+  while (term.op_getc() == PASTE_KEY) {
+    take_paste();
+    term.op_beep();
+  }
+  drop_rest_of_key();
+}
+
+}  // namespace
+
+int callout(const char* command, bool show_end, int* exit_status) {
   term.op_move(term.last_row, 0);
   term.op_flush();
   term.op_keypad_off();
@@ -76,6 +93,8 @@ int callout(const char* command, int* exit_status) {
   sgarbf = TRUE;
   term.op_keypad_on();
   if (child_ops.tty_reclaim() != 0) terminal_lost("** Error reopening terminal device **");
+  if (show_end) wait_for_any_key();
+  enter_alternate_screen();
   // A child with a process group of its own (an interactive shell) was sent the
   // terminal's resizes instead of the editor.
   int rows = 0, cols = 0;

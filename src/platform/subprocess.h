@@ -17,8 +17,9 @@ void use_system_child_ops();
 // Runs a command through the system shell with the terminal handed back: TRUE when its
 // exit status is 0, which *exit_status receives when given (exit_code). Afterwards the
 // whole screen is redrawn; a terminal that cannot be taken back ends the editor (its work
-// saved).
-int callout(const char* command, int* exit_status = nullptr);
+// saved). With show_end, "[End]" waits for any one key under the child's output, before
+// the editor's screen comes back.
+int callout(const char* command, bool show_end = false, int* exit_status = nullptr);
 
 // The status a shell would report for a wait status: the exit status, 128 plus the
 // signal for a child killed by one, -1 when no child could be run.

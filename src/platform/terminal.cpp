@@ -116,6 +116,12 @@ void load_paste_strings(const char* termname) {
   }
 }
 
+// The alternate screen, entered while the tty is raw, so that the shell's screen comes
+// back untouched after editing and around every child.
+const char* alternate_on = nullptr;
+const char* alternate_off = nullptr;
+bool in_alternate = false;
+
 // Scrolling a region of rows: a scroll region with forward and reverse scrolls, or
 // line deletion and insertion; each one by one line or by a count.
 struct ScrollCaps {
@@ -179,6 +185,8 @@ int tcapload(const char* termname) {
   eolexist = caps[CAP_CE] != nullptr;
   load_paste_strings(termname);
   load_scroll_strings();
+  alternate_on = fetch_string("ti");
+  alternate_off = fetch_string("te");
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -187,6 +195,8 @@ int tcapload(const char* termname) {
 }
 
 int scopen() {
+  // Not one byte of set-up goes where no terminal listens.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) open_failure("Cannot open terminal");
   const char* termname = std::getenv("TERM");
   if (termname == nullptr) open_failure("Environment variable TERM not defined!");
   int kept_last_row = term.last_row, kept_ncol = term.ncol;
@@ -224,6 +234,7 @@ int scopen() {
   }
   putpad(caps[CAP_IS]);  // buffered: it goes out before what ttopen turns on
   if (ttopen() != 0) open_failure("Cannot open terminal");
+  enter_alternate_screen();
   catch_resize();
   sckopen();
   return 0;
@@ -255,11 +266,22 @@ int ttopen() {
   return 0;
 }
 
+void enter_alternate_screen() {
+  if (!tty_raw || in_alternate || alternate_on == nullptr || alternate_off == nullptr) return;
+  putpad(alternate_on);
+  in_alternate = true;
+}
+
 int ttclose() {
   mouse_close();
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
+  if (in_alternate) {
+    putpad(alternate_off);
+    ttflush();
+    in_alternate = false;
+  }
   tty_raw = false;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &saved_tty) < 0) {
     std::perror("Cannot tcsetattr");

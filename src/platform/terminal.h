@@ -77,6 +77,9 @@ int tcapload(const char* termname);
 bool in_terminal_family(const char* termname, std::initializer_list<const char*> families);
 
 int ttopen();
+// ttclose leaves the terminal's alternate screen; this enters it again once the tty is
+// raw (scopen does, and the return from a child), where the description has one.
+void enter_alternate_screen();
 int ttclose();
 int ttflush();
 void ttputc(int c);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "commands/motion.h"
 #include "base/globals.h"
@@ -344,6 +345,63 @@ bool fit_window_rows(Window* head, int n, const Window* current) {
   return lost_current;
 }
 
+// Removes the lowest window that is not `current`.
+void drop_lowest_window(Window*& head, const Window* current) {
+  Window* gone = nullptr;
+  Window* before_gone = nullptr;
+  for (Window *wp = head, *prev = nullptr; wp != nullptr; prev = wp, wp = wp->next) {
+    if (wp == current) continue;
+    gone = wp;
+    before_gone = prev;
+  }
+  if (gone == nullptr) return;
+  (before_gone != nullptr ? before_gone->next : head) = gone->next;
+  free_window(gone);
+}
+
+// The text rows of each of the windows sizes[], `left` in all, in proportion to their
+// sizes and at least one each (largest remainders first, the upper window on a tie).
+std::vector<int> proportional_shares(const std::vector<int>& sizes, int left) {
+  long long weight = 0;
+  for (int size : sizes) weight += size;
+  if (weight == 0) weight = 1;
+  std::vector<int> shares;
+  std::vector<long long> remainders;
+  int given = 0;
+  for (int size : sizes) {
+    shares.push_back(std::max(1, static_cast<int>(size * static_cast<long long>(left) / weight)));
+    remainders.push_back(size * static_cast<long long>(left) % weight);
+    given += shares.back();
+  }
+  for (; given < left; ++given) {
+    auto most = std::max_element(remainders.begin(), remainders.end());
+    ++shares[most - remainders.begin()];
+    *most = -1;
+  }
+  for (; given > left; --given) --*std::max_element(shares.begin(), shares.end());
+  return shares;
+}
+
+// The windows' share of a terminal grown smaller, n lines: every window stays while each
+// keeps one text row and its mode line, the text rows shared in proportion to the
+// windows' sizes; else the windows below that do not fit go, never `current`.
+void shrink_window_rows(Window*& head, int n, const Window* current) {
+  int room = n - 1;  // the rows above the message line
+  int count = 0;
+  for (Window* wp = head; wp != nullptr; wp = wp->next) ++count;
+  for (int excess = count - room / 2; excess > 0; --excess) drop_lowest_window(head, current);
+  std::vector<int> sizes;
+  for (Window* wp = head; wp != nullptr; wp = wp->next) sizes.push_back(wp->text_rows);
+  std::vector<int> shares = proportional_shares(sizes, room - static_cast<int>(sizes.size()));
+  int row = 0, i = 0;
+  for (Window* wp = head; wp != nullptr; wp = wp->next, ++i) {
+    wp->top_row = row;
+    wp->text_rows = shares[i];
+    wp->update_flags |= WIN_MODE | WIN_HARD;
+    row += shares[i] + 1;
+  }
+}
+
 void set_front_width(int n) {
   term.ext_margin = n / 10;
   term.ncol = n;
@@ -378,15 +436,29 @@ int newwidth(int f, int n) {
   return TRUE;
 }
 
+namespace {
+
+// Fits a screen's windows to a new terminal height: a taller terminal gives its rows to
+// the bottom window, a shorter one takes rows from every window alike.
+bool fit_terminal_rows(Window*& head, int rows, const Window* current) {
+  int used = 0;
+  for (Window* wp = head; wp != nullptr; wp = wp->next) used += wp->text_rows + 1;
+  if (rows - 1 >= used) return fit_window_rows(head, rows, current);
+  shrink_window_rows(head, rows, current);
+  return false;
+}
+
+}  // namespace
+
 void fit_screens(int rows, int cols) {
   for (Screen* sp = first_screen; sp != nullptr; sp = sp->next) {
     if (sp == first_screen) {
-      if (fit_window_rows(wheadp, rows, curwp)) make_current(wheadp);
+      if (fit_terminal_rows(wheadp, rows, curwp)) make_current(wheadp);
       term.last_row = rows - 1;
       term.row_org = term.col_org = 0;
       set_front_width(cols);
     } else {
-      if (fit_window_rows(sp->window_head, rows, sp->cur_window)) sp->cur_window = sp->window_head;
+      if (fit_terminal_rows(sp->window_head, rows, sp->cur_window)) sp->cur_window = sp->window_head;
       sp->last_row = rows - 1;
       sp->ncol = cols;
       sp->row_org = sp->col_org = 0;

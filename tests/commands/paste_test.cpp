@@ -137,9 +137,10 @@ TEST(Paste, KeysSharingTheMarkerStartStillWork) {
   EditorHarness::set_text("one\n|two");
   ed.type("\x1b[A");  // up, from the key-sequence tree
   EXPECT_EQ(EditorHarness::text_with_point(), "|one\ntwo");
-  ed.type("\x1b[20x");  // neither a key nor the marker: its bytes as typed (M-[ then "20x")
+  ed.type("\x1b[20x");  // neither a key nor the marker: one unknown key, never text
   EXPECT_FALSE(ed.exited());
-  EXPECT_EQ(EditorHarness::text_with_point(), "20x|one\ntwo");
+  EXPECT_EQ(EditorHarness::text_with_point(), "|one\ntwo");
+  EXPECT_EQ(ed.message(), "[Key not bound]");
 }
 
 }  // namespace

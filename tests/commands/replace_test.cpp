@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 substitutions"},
         ReplaceCase{"CountZero", "|cat", 0, ESC + "0" + replace_keys("cat", "dog"), "|cat", "0 substitutions"},
         ReplaceCase{"OnlyAfterThePoint", "cat |cat", 0, replace_keys("cat", "dog"), "cat dog|", "1 substitutions"},
-        ReplaceCase{"WholeMatch", "|aab", MAGIC, replace_keys("\\(a*\\)b", "[&]"), "[aab]|", "1 substitutions"},
+        ReplaceCase{"WholeMatch", "|aab", MAGIC, replace_keys("\\(a*\\)b", "<&>"), "<aab>|", "1 substitutions"},
         ReplaceCase{"Group", "|aab", MAGIC, replace_keys("\\(a*\\)b", "<\\1>"), "<aa>|", "1 substitutions"},
         ReplaceCase{"EscapedAmpersand", "|aab", MAGIC, replace_keys("a*b", "\\&"), "&|", "1 substitutions"},
         ReplaceCase{"AmpersandOutsideMagic", "|ab", 0, replace_keys("ab", "<&>"), "<&>|", "1 substitutions"},
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"EmptyMatches", "|ab\nc", MAGIC, replace_keys("x*", "-"), "-a-b-\n-c-|", "5 substitutions"},
         ReplaceCase{"EmptyMatchAfterAReplacement", "|xab", MAGIC, replace_keys("x*", "-"), "-a-b-|", "3 substitutions"},
         ReplaceCase{"LeadingBlanksOfEveryLine", "|  a\nb\n  c", MAGIC, replace_keys("^ *", ""), "a\nb\nc|", "3 substitutions"},
-        ReplaceCase{"WordStarts", "|ab cd", MAGIC, replace_keys("\\<", "["), "[ab [c|d", "2 substitutions"},
+        ReplaceCase{"WordStarts", "|ab cd", MAGIC, replace_keys("\\<", "{"), "{ab {c|d", "2 substitutions"},
         ReplaceCase{"QueryEmptyMatches", "|ab", MAGIC, query_keys("x*", "-") + "nyy", "a-b-|", "2 substitutions"},
         ReplaceCase{"InsertedTextIsNotScanned", "|a a", 0, replace_keys("a", "aa"), "aa aa|", "2 substitutions"},
         ReplaceCase{"EmptyReplacementDeletes", "|a-b-c", 0, replace_keys("-", ""), "ab|c", "2 substitutions"},
@@ -119,8 +119,8 @@ TEST(ReplaceNul, AMatchHoldingANulByteIsInsertedAndRestoredWhole) {
   EditorHarness ed;
   EditorHarness::set_text("|a\0b"s);
   curbp->modes |= MODE_MAGIC;
-  ed.type(replace_keys("a.b", "[&]"));
-  EXPECT_EQ(EditorHarness::buffer_text(), "[a\0b]"s);
+  ed.type(replace_keys("a.b", "<&>"));
+  EXPECT_EQ(EditorHarness::buffer_text(), "<a\0b>"s);
   EditorHarness::set_text("|a\0b a\0b"s);
   ed.type(query_keys("a.b", "x") + "yu");
   EXPECT_EQ(EditorHarness::text_with_point(), "|a\0b a\0b"s);

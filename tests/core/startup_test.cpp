@@ -136,3 +136,20 @@ TEST(EditorStart, LongLinesAndNulBytesAreShownWhole) {
 }
 
 }  // namespace
+
+// A failing line of a startup file is seen over the drawn screen, with the failing
+// command's own message, its file and its line, until one key acknowledges it.
+TEST(StartupError, ShownOverTheScreenWithItsFileAndLine) {
+  std::string rc = temp_file("bad.rc", "set $fillcol 60\nno-such-command\nset $fillcol 70\n");
+  std::string notes = temp_file("notes.txt", "first line\n");
+  EditorHarness ed(HarnessOptions{.args = {"@" + rc, notes}});
+  EXPECT_EQ(ed.row(0).substr(0, 10), "first line") << ed.rows_text();
+  EXPECT_EQ(ed.row(22).substr(0, 4), "====") << ed.rows_text();
+  EXPECT_EQ(ed.message(), "[No such function] %Macro Failed in < bad.rc> at line 2");
+  EXPECT_EQ(fillcol, 60) << "the file stopped at the failing line";
+  ed.type("x");  // taken by the message, not typed
+  EXPECT_EQ(ed.message(), "");
+  EXPECT_EQ(EditorHarness::buffer_text(), "first line");
+  ed.type("y");
+  EXPECT_EQ(EditorHarness::buffer_text(), "yfirst line") << "one key only";
+}

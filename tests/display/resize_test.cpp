@@ -29,7 +29,7 @@ TEST(Resize, EveryWindowIsFittedAndTheScreenRedrawnAtEachSize) {
   const struct {
     int rows, cols;
     const char* layout;
-  } sizes[] = {{40, 120, "0:10 11:27*"}, {10, 40, "0:8*"}, {24, 80, "0:22*"}};
+  } sizes[] = {{40, 120, "0:10 11:27*"}, {10, 40, "0:2 3:5*"}, {24, 80, "0:2 3:19*"}};
   for (const auto& s : sizes) {
     ed.resize(s.rows, s.cols);
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols) + "\n" + ed.rows_text());

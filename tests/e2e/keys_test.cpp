@@ -55,13 +55,13 @@ TEST(Keys, CursorAndPageKeysMove) {
   EXPECT_EQ(s.cursor_col(), 0);
 }
 
-TEST(Keys, LoneEscapeIsMetaAfterHalfASecond) {
+TEST(Keys, LoneEscapeIsMetaAfterTheSequenceWait) {
   PtySession s(big_file());
   ASSERT_TRUE(s.started()) << s.output();
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.type("\x1b"));
   auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(450)) << "ESC begins the key sequences: it waits for more";
+  EXPECT_GE(waited, std::chrono::milliseconds(45)) << "ESC begins the key sequences: it waits $escwait for more";
   ASSERT_TRUE(s.type(">"));  // M-> end-of-file
   int r = s.cursor_row();
   ASSERT_GT(r, 0) << s.screen();
@@ -72,14 +72,26 @@ TEST(Keys, LoneEscapeIsMetaAfterHalfASecond) {
   EXPECT_EQ(s.row(0), padded("line 1")) << s.screen();
 }
 
-TEST(Keys, UnknownSequenceArrivesAsItsBytes) {
+TEST(Keys, TheSequenceWaitIsASetting) {
+  PtyOptions o = big_file();
+  o.args.insert(o.args.begin(), {"-i$escwait", "400"});
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s.type("\x1b"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
+  ASSERT_TRUE(s.type(">"));  // still the meta prefix: M-> end-of-file
+  EXPECT_GT(s.cursor_row(), 0) << s.screen();
+}
+
+TEST(Keys, UnknownSequenceIsOneUnboundKey) {
   PtySession s(big_file());
   ASSERT_TRUE(s.started()) << s.output();
-  // ESC [ is M-[, which is not bound; then "9~" inserts itself.
   ASSERT_TRUE(s.type("\x1b[9~"));
   EXPECT_NE(s.last_frame().find('\a'), std::string::npos) << "the bell for the unbound key";
-  EXPECT_EQ(s.row(0), padded("9~line 1")) << s.screen();
-  EXPECT_EQ(s.cursor_col(), 2);
+  EXPECT_TRUE(s.wait_for_text("[Key not bound]")) << s.screen();
+  EXPECT_EQ(s.row(0), padded("line 1")) << "nothing of it typed\n" << s.screen();
+  EXPECT_EQ(s.cursor_col(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The terminal of today on a real terminal emulator: resizing, bracketed paste,
 // scrolling with the terminal, and the information options.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,12 +145,75 @@ TEST(TerminalToday, HelpAndVersionNeedNoTerminal) {
   usage.wait_exit();
   for (const char* option : {"-c", "-e", "-g", "-i", "-k", "-p", "-r", "-s", "-v", "+", "@"})
     EXPECT_NE(usage.output().find(std::string("\n  ") + option), std::string::npos) << option;
+}
 
-  PtyOptions upper;
-  upper.args = {"--HELP"};  // not the option: an unknown option is ignored as before
-  PtySession s(upper);
-  EXPECT_TRUE(s.started()) << s.output();
-  EXPECT_FALSE(s.exited());
+TEST(TerminalToday, UnknownOptionsAreRefusedBeforeTheTerminalIsOpened) {
+  for (const char* arg : {"-z", "--bogus", "--HELP", "-"}) {
+    PtyOptions o;
+    o.args = {"notes.txt", arg};
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_exit()) << arg << s.screen();
+    EXPECT_EQ(s.exit_status(), 2) << arg;
+    EXPECT_NE(s.output().find(std::string("quill: unknown option ") + arg + "\r\nUsage: quill [options] [file ...]"),
+              std::string::npos)
+        << s.output();
+    EXPECT_EQ(s.output().find("\x1b"), std::string::npos) << "nothing of a terminal is sent";
+  }
+}
+
+// With standard input or output no terminal, the error is the only output.
+TEST(TerminalToday, NoTerminalGetsOnlyTheMessage) {
+  TempDir dir("noterm");
+  const std::string out = dir.path() + "/out";
+  for (const char* input : {" </dev/null", ""}) {  // the second: stdout is a file, stdin this test's
+    std::string command = std::string("TERM=xterm-256color ") + QUILL_BINARY + " notes.txt" + input + " >" + out;
+    int status = std::system(command.c_str());
+    EXPECT_EQ(slurp(out), "Cannot open terminal\n") << input;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input;
+  }
+}
+
+// The alternate screen is entered at the start and left at the end, and left around a
+// shell command, whose output shows on the normal screen; a description without ti/te
+// gets neither.
+class AlternateScreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = compile_terminfo("qt-noalt|xterm without an alternate screen,\n\tsmcup@, rmcup@, use=xterm-256color,\n"); }
+  static void TearDownTestSuite() { remove_terminfo(dir_); }
+  static std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  static inline std::string dir_;
+};
+
+TEST_F(AlternateScreen, OnWhileEditingAndOffAroundAChild) {
+  const std::string ON = "\x1b[?1049h", OFF = "\x1b[?1049l";
+  for (bool has_it : {true, false}) {
+    SCOPED_TRACE(has_it ? "xterm-256color" : "qt-noalt");
+    PtyOptions o;
+    o.term = has_it ? "xterm-256color" : "qt-noalt";
+    o.terminfo = dir_;
+    o.args = {"notes.txt"};
+    o.files = {{"notes.txt", "original\n"}};
+    PtySession s(o);
+    ASSERT_TRUE(s.started()) << s.output();
+    EXPECT_EQ(count(s.output(), ON), has_it ? 1u : 0u);
+    ASSERT_TRUE(s.type(CX + "!echo from-the-$((1+1))\r"));
+    ASSERT_TRUE(s.wait_for_text("[End]")) << s.screen();
+    EXPECT_NE(s.screen().find("from-the-2"), std::string::npos) << "the output on the normal screen\n" << s.screen();
+    EXPECT_EQ(count(s.output(), OFF), has_it ? 1u : 0u);
+    ASSERT_TRUE(s.type("x"));
+    EXPECT_EQ(s.row(0).substr(0, 9), "original ") << s.screen();
+    EXPECT_EQ(count(s.output(), ON), has_it ? 2u : 0u);
+    s.type(CX + "\x03");
+    ASSERT_TRUE(s.wait_exit()) << s.screen();
+    EXPECT_EQ(count(s.output(), OFF), has_it ? 2u : 0u);
+    if (has_it) {
+      EXPECT_GT(s.output().rfind(OFF), s.output().rfind(ON)) << "left at the end";
+    }
+  }
 }
 
 // The same walk of scrolls on a terminal that can scroll and on one that cannot.

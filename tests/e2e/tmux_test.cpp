@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +81,115 @@ class Tmux {
 };
 
 bool is_mode_line(const std::string& row) { return row.find("LoomWriter 4.00") != std::string::npos; }
+
+bool have_tmux() { return run("tmux -V").rfind("tmux", 0) == 0; }
+
+// A directory holding notes.txt with `text`, and the editor on it in tmux under `term`.
+struct Editing {
+  Editing(const std::string& term, const std::string& text)
+      : tmp("tmux"), t(tmp.path(), start_command(tmp.path(), term, text)) {}
+  static std::string start_command(const std::string& dir, const std::string& term, const std::string& text) {
+    std::ofstream(dir + "/notes.txt") << text;
+    return "env TERM=" + term + " HOME=" + dir + " " + QUILL_BINARY + " notes.txt";
+  }
+  std::string cursor() const { return t.tmux("display-message -p -t smoke '#{cursor_x},#{cursor_y}'"); }
+  bool wait_cursor(const std::string& at) const {
+    return t.wait_for([&](const auto&) { return cursor() == at + "\n"; });
+  }
+  bool wait_message(const std::string& text) const { return t.wait_row(23, text); }
+  std::string saved() {
+    t.keys("C-x C-s C-x C-c");
+    t.wait_for([&](const auto&) { return !t.alive(); });
+    std::ifstream in(tmp.path() + "/notes.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  TempDir tmp;
+  Tmux t;
+};
+
+const std::string NOTES = "alpha beta\n\ngamma delta\n";
+
+// Each key as tmux sends it moves as its command does, or is refused with the message;
+// between refusals a motion clears the message, so that each refusal is seen anew.
+TEST(Tmux, ModifiedKeysMoveOrAreRefusedUnderEachTerminalType) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  const struct {
+    const char* key;
+    const char* cursor;  // x,y after it; null: refused
+  } steps[] = {
+      {"C-Right", "6,0"}, {"S-Right", nullptr}, {"C-Left", "0,0"}, {"M-Up", nullptr},
+      {"End", "0,3"},     {"Home", "0,0"},      {"C-NPage", "10,0"}, {"C-DC", nullptr},
+      {"C-PPage", "0,0"}, {"C-F5", nullptr},    {"Right", "1,0"},  {"C-Up", nullptr},
+      {"Left", "0,0"},    {"S-F3", nullptr},    {"Down", "0,1"},
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    Editing e(term, NOTES);
+    ASSERT_TRUE(e.t.wait_row(22, "==== LoomWriter 4.00 () == notes.txt")) << e.t.text();
+    for (const auto& step : steps) {
+      e.t.keys(step.key);
+      if (step.cursor != nullptr)
+        EXPECT_TRUE(e.wait_cursor(step.cursor)) << step.key << " at " << e.cursor() << e.t.text();
+      else
+        EXPECT_TRUE(e.wait_message("[Key not bound]")) << step.key << e.t.text();
+    }
+    EXPECT_EQ(e.saved(), NOTES) << "no key typed text";
+  }
+}
+
+// 30 rows to 15 with two windows and a search prompt open: both windows stay, with six
+// text rows each, and the prompt is whole; growing back keeps them.
+TEST(Tmux, ShrinkingKeepsBothWindowsAndThePrompt) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  Editing e("tmux-256color", lines);
+  e.t.tmux("resize-window -t smoke -x 80 -y 30");
+  ASSERT_TRUE(e.t.wait_row(28, "==== LoomWriter 4.00 () == notes.txt")) << e.t.text();
+  e.t.keys("C-x 2 C-x = C-s");
+  e.t.keys("-l abc");
+  ASSERT_TRUE(e.t.wait_row(29, "Search <META>: abc")) << e.t.text();
+  auto modes_at = [](const std::vector<int>& rows_wanted) {
+    return [=](const std::vector<std::string>& rows) {
+      for (int r : rows_wanted)
+        if (static_cast<int>(rows.size()) <= r || !is_mode_line(rows[r])) return false;
+      return true;
+    };
+  };
+  e.t.tmux("resize-window -t smoke -x 80 -y 15");
+  ASSERT_TRUE(e.t.wait_for(modes_at({6, 13}))) << e.t.text();
+  auto small = e.t.screen();
+  EXPECT_EQ(small[0], "line 1");
+  EXPECT_EQ(small[7], "line 1") << "the lower window stays";
+  EXPECT_EQ(small[14], "Search <META>: abc") << "nothing of the older message";
+  e.t.tmux("resize-window -t smoke -x 80 -y 30");
+  ASSERT_TRUE(e.t.wait_for(modes_at({6, 28}))) << e.t.text();
+  EXPECT_EQ(e.t.screen()[29], "Search <META>: abc");
+  e.t.keys("C-g");
+}
+
+// ESC, a gap, then a click, a paste or Up: the click and the paste come whole, as
+// without the ESC, and Up after the meta prefix is one refused key; no sequence text.
+TEST(Tmux, EscapeBeforeASequenceLeavesNoText) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  for (int gap_ms : {50, 200, 400}) {
+    SCOPED_TRACE(std::to_string(gap_ms) + " ms");
+    Editing e("xterm-256color", NOTES);
+    ASSERT_TRUE(e.t.wait_row(22, "==== LoomWriter 4.00 () == notes.txt")) << e.t.text();
+    auto after_escape = [&](const std::string& hex) {
+      e.t.keys("-H 1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));  // the gap under test, not a wait
+      e.t.keys("-H " + hex);
+    };
+    after_escape("1b 5b 3c 30 3b 37 3b 31 4d 1b 5b 3c 30 3b 37 3b 31 6d");  // a click at column 7, row 1
+    EXPECT_TRUE(e.wait_cursor("6,0")) << e.cursor() << e.t.text();
+    after_escape("1b 5b 32 30 30 7e 58 59 1b 5b 32 30 31 7e");  // a paste of "XY"
+    EXPECT_TRUE(e.t.wait_row(0, "alpha XYbeta")) << e.t.text();
+    after_escape("1b 4f 41");  // Up
+    EXPECT_TRUE(e.wait_message("[Key not bound]")) << e.t.text();
+    EXPECT_EQ(e.saved(), "alpha XYbeta\n\ngamma delta\n");
+  }
+}
 
 TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   if (run("tmux -V").rfind("tmux", 0) != 0) GTEST_SKIP() << "tmux is not installed (./test installs it)";

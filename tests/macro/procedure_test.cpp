@@ -234,7 +234,7 @@ TEST_F(Procedure, FailureShownUntilAKeyIsPressed) {
   bind_procedure(CTLX_Q_CODE, text_buffer("[fail]", {"insert-string a", "previous-line"}));
   ed.type(CTLX_Q);
   EXPECT_NE(ed.sent_chars().find("%Macro Failed in < [fail]> at line 2"), std::string::npos);
-  EXPECT_EQ(ed.message(), "\n--- Press any key to Continue ---");
+  EXPECT_EQ(ed.message(), "%Macro Failed in < [fail]> at line 2");
   ed.type("z");  // acknowledges; not inserted
   EXPECT_EQ(EditorHarness::buffer_text(), "a");
   EXPECT_EQ(ed.message(), "");

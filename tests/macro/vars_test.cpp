@@ -67,6 +67,7 @@ const EnvarCase envar_cases[] = {
     {"disinp", "TRUE", "FALSE", "FALSE"},
     {"disphigh", "FALSE", "TRUE", "TRUE"},
     {"dispundo", "FALSE", "TRUE", "TRUE"},
+    {"escwait", "50", "500", "500"},
     {"exbhook", "nop", "beginning-of-line", "beginning-of-line"},
     {"exithook", "nop", "end-of-line", "end-of-line"},
     {"fcol", "0", "4", "4"},
@@ -400,7 +401,7 @@ TEST_F(ValuesTest, DescribeVariablesListsEveryVariableAndFrame) {
   std::vector<std::string> lines = lines_of("Variable list");
   ASSERT_GE(lines.size(), static_cast<std::size_t>(NUM_ENVARS + 6));
   EXPECT_EQ(lines[0], "$abbell       FALSE");
-  EXPECT_EQ(lines[28], "$fillcol      72");
+  EXPECT_EQ(lines[29], "$fillcol      72");
   EXPECT_EQ(lines[NUM_ENVARS - 1], "$ypos         0");
   std::vector<std::string> tail(lines.begin() + NUM_ENVARS, lines.end());
   std::vector<std::string> expected = {

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int PAUSE = -1;  // in the script: more than half a second passes here
+constexpr int PAUSE = -1;   // in the script: more than the sequence wait passes here
+constexpr int RESIZE = -4;  // in the script: the terminal changes size here
 constexpr int FNP = KEY_FUNC | 'P';
 constexpr int FNN = KEY_FUNC | 'N';
 constexpr int ESC = 0x1b;
@@ -26,7 +27,15 @@ std::deque<int> script;
 int beeps = 0;
 int flushes = 0;
 
+int resizes_taken = 0;
+void count_resize() { ++resizes_taken; }
+
 int scripted_read(int timeout_tenths) {
+  if (!script.empty() && script.front() == RESIZE) {
+    script.pop_front();
+    note_resize();
+    return READ_INTERRUPTED;
+  }
   while (!script.empty() && script.front() == PAUSE) {
     script.pop_front();
     if (timeout_tenths > 0) return -1;  // a waiting read just sits the pause out
@@ -44,7 +53,7 @@ int scripted_read(int timeout_tenths) {
 int scripted_waiting() {
   int n = 0;
   for (int b : script) {
-    if (b == PAUSE) break;
+    if (b < 0) break;
     ++n;
   }
   return n;
@@ -52,7 +61,7 @@ int scripted_waiting() {
 
 bool script_left() {
   for (int b : script)
-    if (b != PAUSE) return true;
+    if (b >= 0) return true;
   return false;
 }
 
@@ -113,6 +122,13 @@ std::vector<int> bytes_of(const std::string& s) {
   return v;
 }
 
+constexpr int MS = 0x10;  // the flag byte of a mouse group
+
+std::vector<int> with(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 struct CookCase {
   const char* name;
   std::vector<int> typed;
@@ -123,9 +139,12 @@ TEST_F(KeyInput, SequencesBecomeOneEntryElseStayBytes) {
   const CookCase cases[] = {
       {"known sequence", {ESC, '[', 'A'}, {FNP}},
       {"second sequence", {ESC, '[', 'B'}, {FNN}},
-      {"unknown last byte", {ESC, '[', 'C'}, {ESC, '[', 'C'}},
+      {"no entry: the grammar names it", {ESC, '[', 'C'}, {KEY_FUNC | 'F'}},
+      {"no key at all", {ESC, '[', '9', '9', 'z'}, {UNKNOWN_KEY}},
+      {"meta prefix and a letter", {ESC, 'x'}, {ESC, 'x'}},
       {"lone escape", {ESC, PAUSE}, {ESC}},
       {"bytes too far apart", {ESC, '[', PAUSE, 'A'}, {ESC, '[', 'A'}},
+      {"a sequence cut short is dropped", {ESC, '[', '1', ';', PAUSE, 'A'}, {'A'}},
       {"plain byte", {'a'}, {'a'}},
       {"high byte", {0xE9}, {0xE9}},
       {"NUL is the control-space group", {0}, {0, 1, 32}},
@@ -135,6 +154,53 @@ TEST_F(KeyInput, SequencesBecomeOneEntryElseStayBytes) {
   };
   ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
   ASSERT_EQ(addkey("\x1b[B", FNN), TRUE);
+  for (const CookCase& c : cases) EXPECT_EQ(read_all(c.typed), c.entries) << c.name;
+}
+
+// ESC before another sequence is the meta prefix before that key; before a paste or a
+// mouse report it is dropped. String forms are answers to queries: nothing is queued.
+TEST_F(KeyInput, EscapeSequencesNeverArriveAsText) {
+  const std::vector<int> group = {0, KEY_MOUSE >> 8, 4, 2, 'a'};
+  const CookCase cases[] = {
+      {"ESC then Up", bytes_of("\x1b\x1bOA"), {ESC, FNP}},
+      {"ESC ESC ESC then Up", bytes_of("\x1b\x1b\x1b[A"), {ESC, ESC, FNP}},
+      {"ESC then a click", bytes_of("\x1b\x1b[<0;5;3M"), group},
+      {"ESC then a paste", bytes_of("\x1b\x1b[200~hi\x1b[201~x"), {PASTE_KEY, 'x'}},
+      {"ESC, a pause, then Up", with({ESC, PAUSE}, bytes_of("\x1b[A")), {ESC, FNP}},
+      {"an OSC answer", bytes_of("\x1b]11;rgb:0/0/0\x07x"), {'x'}},
+      {"a DCS answer", bytes_of("\x1bP1$r0m\x1b\\x"), {'x'}},
+      {"an OSC with no end", with(bytes_of("\x1b]11;never"), {PAUSE, 'x'}), {'x'}},
+      {"Alt and P alone", {ESC, 'P', PAUSE}, {ESC, 'P'}},
+      {"a modified arrow", bytes_of("\x1b[1;5Cx"), {KEY_CTRL | KEY_FUNC | 'F', 'x'}},
+      {"Home as tmux sends it", bytes_of("\x1b[1~"), {KEY_FUNC | '<'}},
+      {"NUL inside", with(bytes_of("\x1b[1"), {0, 'x'}), {0, 1, 32, 'x'}},
+      {"a high byte inside", with(bytes_of("\x1b[1"), {0xE9, 'x'}), {0xE9, 'x'}},
+      {"the abort key inside", bytes_of("\x1b[1;\x07x"), {0x07, 'x'}},
+      {"a control sequence of 10,000 bytes", with(with(bytes_of("\x1b["), std::vector<int>(10000, '1')), bytes_of("Cx")),
+       {UNKNOWN_KEY, 'x'}},
+  };
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  for (const CookCase& c : cases) {
+    EXPECT_EQ(read_all(c.typed), c.entries) << c.name;
+    EXPECT_EQ(take_paste(), std::string(c.name) == "ESC then a paste" ? "hi" : "") << c.name;
+  }
+  EXPECT_EQ(beeps, 0) << "no sequence overflowed the queue";
+}
+
+// An entry of the tree wins where it ends with the grammar's sequence or where the
+// grammar has none; the grammar's whole sequence wins over a shorter entry.
+TEST_F(KeyInput, EntriesAndTheGrammarSideBySide) {
+  constexpr int MINE = KEY_FUNC | 'x';
+  ASSERT_EQ(addkey("\x1bxy", MINE), TRUE);
+  ASSERT_EQ(addkey("\x1b[1;5C", FNN), TRUE);  // a description that says otherwise
+  ASSERT_EQ(addkey("\x1b[3", FNP), TRUE);
+  const CookCase cases[] = {
+      {"an entry outside the grammar", bytes_of("\x1bxy"), {MINE}},
+      {"its prefix alone stays typed", bytes_of("\x1bxz"), {ESC, 'x', 'z'}},
+      {"the entry names the key", bytes_of("\x1b[1;5C"), {FNN}},
+      {"a longer sequence than an entry", bytes_of("\x1b[3~"), {KEY_FUNC | 'D'}},
+      {"the entry when the rest never comes", with(bytes_of("\x1b[3"), {PAUSE}), {FNP}},
+  };
   for (const CookCase& c : cases) EXPECT_EQ(read_all(c.typed), c.entries) << c.name;
 }
 
@@ -180,13 +246,13 @@ TEST_F(KeyInput, TypaheadSeesQueuedEntriesAndWaitingBytes) {
   EXPECT_NE(typahead(), 0) << "bytes waiting at the terminal";
   script.clear();
 
-  ASSERT_EQ(addkey("\x1b[A", FNP), TRUE);
-  script.assign({ESC, '[', 'C'});
-  EXPECT_EQ(ttgetc(), ESC);
-  EXPECT_TRUE(script.empty());
+  ASSERT_EQ(addkey("\x18\x01", FNP), TRUE);
+  script.assign({0x18, 'b', 'c'});
+  EXPECT_EQ(ttgetc(), 0x18);
+  EXPECT_EQ(script.size(), 1u);
   EXPECT_EQ(typahead(), TRUE) << "the rest of the sequence is still queued";
-  EXPECT_EQ(ttgetc(), '[');
-  EXPECT_EQ(ttgetc(), 'C');
+  EXPECT_EQ(ttgetc(), 'b');
+  EXPECT_EQ(ttgetc(), 'c');
   EXPECT_EQ(typahead(), 0);
   EXPECT_EQ(flushes, 3) << "every read flushes the output first";
 }
@@ -234,12 +300,6 @@ TEST_F(KeyInput, IdleMarkerOnlyWhenAboutToBlock) {
 
 // ---- mouse reports ----
 
-constexpr int MS = 0x10;  // the flag byte of a mouse group
-
-std::vector<int> with(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
   const std::vector<int> report = bytes_of("\x1b[<0;5;3M");
@@ -249,7 +309,8 @@ TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
       {"between keys", with(with({'x'}, report), {'y'}), with(with({'x'}, group), {'y'})},
       {"two in a row", with(report, report), with(group, group)},
       {"cut short by a pause", with(bytes_of("x\x1b[<0;5"), {PAUSE, 'y'}), {'x', 'y'}},
-      {"cut short by a key", bytes_of("\x1b[<0;5qz"), {'q', 'z'}},
+      {"ended by another final byte", bytes_of("\x1b[<0;5qz"), {UNKNOWN_KEY, 'z'}},
+      {"cut short by a control key", bytes_of("\x1b[<0;5\x07z"), {0x07, 'z'}},
       {"cut short by a sequence", bytes_of("\x1b[<0;5\x1b[A"), {FNP}},
       {"malformed, then a key", bytes_of("\x1b[<0;5Mz"), {'z'}},
       {"no key of its own", bytes_of("\x1b[<66;1;1Mz"), {'z'}},
@@ -284,10 +345,15 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
           expected = with(expected, {0, MS, x - 1, y - 1, 'f'});
           break;
         }
-        default: {  // a report cut short, by a pause or by the key that follows
+        default: {  // a report cut short, by a pause or by a control key that follows
           typed = with(typed, bytes_of("\x1b[<"));
           for (int n = pick(12); n > 0; --n) typed.push_back(body_bytes[pick(static_cast<int>(body_bytes.size()))]);
-          if (pick(2) == 0) typed.push_back(PAUSE);
+          if (pick(2) == 0) {
+            typed.push_back(PAUSE);
+          } else {
+            typed.push_back(0x01);
+            expected.push_back(0x01);
+          }
           int key = "abcxyz"[pick(6)];
           typed.push_back(key);
           expected.push_back(key);
@@ -307,8 +373,67 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
     typed.push_back('z');
     std::vector<int> entries = read_all(typed);
     ASSERT_EQ(entries.back(), 'z') << ::testing::PrintToString(typed);
-    for (int entry : entries) ASSERT_TRUE(entry >= 0 && entry <= 0xFFFF) << ::testing::PrintToString(typed);
+    for (int entry : entries)
+      ASSERT_TRUE((entry >= 0 && entry <= 0xFFFF) || entry == UNKNOWN_KEY) << ::testing::PrintToString(typed);
   }
+}
+
+// Random runs of letters and whole sequences of every form, split by size changes: the
+// letters, and only they, arrive as text, in order, whatever the sequences hold.
+TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
+  ASSERT_EQ(add_mouse_reports(), TRUE);
+  void (*fit)() = std::exchange(on_resize, count_resize);
+  constexpr unsigned fuzz_seed = 20270104;
+  std::srand(fuzz_seed);
+  auto pick = [](int n) { return std::rand() % n; };
+  auto random_bytes = [&](const std::string& from, int most) {
+    std::vector<int> v;
+    for (int n = pick(most); n > 0; --n) v.push_back(static_cast<unsigned char>(from[pick(static_cast<int>(from.size()))]));
+    return v;
+  };
+  const std::string params = "0123456789;:<=>?", finals = "@ABCDHFPQRSZ~abcqz|", any = std::string("\0\x80\xff\x9c abc;[", 11);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<int> typed, letters;
+    for (int part = 0; part < 10; ++part) {
+      if (pick(4) == 0) typed.push_back(RESIZE);
+      switch (pick(6)) {
+        case 0: case 1: {
+          int letter = 'a' + pick(26);
+          typed.push_back(letter);
+          letters.push_back(letter);
+          break;
+        }
+        case 2:  // a control sequence, perhaps after the meta prefix
+          if (pick(3) == 0) typed.push_back(ESC);
+          typed = with(with(with(typed, bytes_of("\x1b[")), random_bytes(params, pick(4) == 0 ? 300 : 8)),
+                       {static_cast<unsigned char>(finals[pick(static_cast<int>(finals.size()))])});
+          break;
+        case 3:  // a single shift
+          typed = with(with(typed, bytes_of("\x1bO")), random_bytes("15;", 3));
+          typed.push_back(finals[pick(static_cast<int>(finals.size()))]);
+          break;
+        case 4:  // a string, ended by BEL or ST, or by silence
+          typed = with(with(typed, bytes_of(pick(2) ? "\x1b]" : "\x1bP")), random_bytes(any, 40));
+          if (pick(3) == 0) typed = with(typed, {'s', PAUSE});  // (ESC P alone is Alt and "P")
+          else typed = with(typed, pick(2) ? std::vector<int>{0x07} : bytes_of("\x1b\\"));
+          break;
+        default:  // a sequence cut short by silence (ESC [ alone is Alt and "[")
+          typed = with(with(typed, bytes_of("\x1b[1")), random_bytes(params, 6));
+          typed.push_back(PAUSE);
+          break;
+      }
+    }
+    typed.push_back('!');  // a last key: a dropped sequence leaves the reader waiting for one
+    letters.push_back('!');
+    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    std::vector<int> text;
+    for (int entry : read_all(typed))
+      if (entry >= 0x20 && entry < 0x7F) text.push_back(entry);
+    ASSERT_EQ(text, letters) << ::testing::PrintToString(typed);
+    take_paste();
+  }
+  on_resize = fit;
+  EXPECT_GT(resizes_taken, 0);
 }
 
 // A size change that comes just before the tty is waited on (after the last check for

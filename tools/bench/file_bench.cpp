@@ -156,11 +156,14 @@ struct Program {
 std::vector<Program> programs(const std::string& quill) {
   const std::string ESC = "\x1b";
   return {
-      // Return ends quill's search prompts as it ends the peers': a lone ESC, the default,
-      // would wait half a second for the rest of a key sequence.
+      // Return ends quill's search prompts as it ends the peers'; quill-esc is the same
+      // with the default end, a lone ESC, which waits $escwait for the rest of a sequence.
       {"quill", {quill, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
        [](const std::string& w) { return "\x13" + w + "\r"; },
        [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }},
+      {"quill-esc", {quill}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
+       [=](const std::string& w) { return "\x13" + w + ESC; },
+       [=](const std::string& a, const std::string& b) { return ESC + "r" + a + ESC + b + ESC; }},
       {"vim", {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, "G", ":q!\r", "rx", true, ":w\r", "written", ":q!\r",
        [](const std::string& w) { return "/" + w + "\r"; },
        [](const std::string& a, const std::string& b) { return ":%s/" + a + "/" + b + "/g\r"; }},
@@ -324,6 +327,12 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The median of differences, which may be negative (median() drops those as failures).
+double median_of_differences(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 long median_kib(std::vector<Sample> v) {
   std::vector<double> k;
   for (const Sample& s : v)
@@ -340,6 +349,9 @@ struct Case {
   CaseKind kind;
   const char* issue;  // the issue's figures, for comparison
 };
+
+// quill-esc differs from quill only in how its prompts end: only the search tells.
+bool runs_case(const Program& p, const Case& c) { return std::string(p.name) != "quill-esc" || c.kind == SEARCH; }
 
 // What each case runs, and the plain command it is measured beside.
 Sample run_case(const Case& c, const Program& p, const std::string& home) {
@@ -437,6 +449,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<Sample>> samples;
     for (int i = 0; i < runs; ++i)
       for (const Program& p : peers) {
+        if (!runs_case(p, c)) continue;
         std::vector<Sample>& v = samples[p.name];
         if (!v.empty() && v.back().ms < 0) {
           v.push_back(Sample{});
@@ -447,11 +460,15 @@ int main(int argc, char** argv) {
 
     const std::vector<Sample>& ours = samples["quill"];
     for (const Program& p : peers) {
+      if (!runs_case(p, c)) continue;
       const std::vector<Sample>& v = samples[p.name];
-      std::vector<double> ms, ratio;
+      std::vector<double> ms, ratio, extra;
       for (std::size_t i = 0; i < v.size(); ++i) {
         ms.push_back(v[i].ms);
-        if (!ours.empty() && v[i].ms > 0 && ours[i].ms > 0) ratio.push_back(v[i].ms / ours[i].ms);
+        if (!ours.empty() && v[i].ms > 0 && ours[i].ms > 0) {
+          ratio.push_back(v[i].ms / ours[i].ms);
+          extra.push_back(v[i].ms - ours[i].ms);
+        }
       }
       long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
       if (failures > 0 && std::string(p.name) == "quill") {
@@ -461,17 +478,21 @@ int main(int argc, char** argv) {
       double m = median(ms);
       long kib = median_kib(v);
       if (m < 0) {
-        std::printf("   %-6s failed (no target screen within %d s, or the file not saved)\n", p.name,
+        std::printf("   %-9s failed (no target screen within %d s, or the file not saved)\n", p.name,
                     RUN_LIMIT_MS / 1000);
         continue;
       }
-      std::printf("   %-6s %8.1f ms  %7.1f MiB  x%.2f of %s", p.name, m, kib / 1024.0, m / base_ms,
+      std::printf("   %-9s %8.1f ms  %7.1f MiB  x%.2f of %s", p.name, m, kib / 1024.0, m / base_ms,
                   baseline_name(c));
       if (std::string(p.name) == "quill") {
         if (c.kind != SAVE) std::printf("  memory x%.2f of the file", kib * 1024.0 / static_cast<double>(c.bytes));
         if (c.kind == OPEN && c.lines >= 1000000)
           std::printf("  %.1f ns and %.1f bytes a line beyond the text", m * 1e6 / static_cast<double>(c.lines),
                       (kib * 1024.0 - static_cast<double>(c.bytes)) / static_cast<double>(c.lines));
+      } else if (std::string(p.name) == "quill-esc" && !extra.empty()) {
+        // Not a ratio: the wait for a lone ESC is a fixed time, whatever the search costs.
+        std::printf("  ESC-ended minus Return-ended %+.1f ms (median of paired runs; target +100 ms)",
+                    median_of_differences(extra));
       } else if (!ratio.empty()) {
         std::printf("  peer/quill x%.2f (median of paired runs)", median(ratio));
       }
