@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
   use_tty_byte_source();
   save_work_hook = save_changed_buffers;
   catch_hangup_signals();
+  catch_fatal_signals();
   std::exit(quill_main(argc, argv));
 }

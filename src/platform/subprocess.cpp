@@ -63,11 +63,14 @@ int callout(const char* command) {
   term.op_move(term.last_row, 0);
   term.op_flush();
   term.op_keypad_off();
+  shield_from_child_signals();
   child_ops.tty_release();
   int status = child_ops.run(command);
   sgarbf = TRUE;
   term.op_keypad_on();
-  if (child_ops.tty_reclaim() != 0) terminal_lost("** Error reopening terminal device **");
+  int reclaimed = child_ops.tty_reclaim();
+  unshield_from_child_signals();
+  if (reclaimed != 0) terminal_lost("** Error reopening terminal device **");
   // A child with a process group of its own (an interactive shell) was sent the
   // terminal's resizes instead of the editor.
   int rows = 0, cols = 0;
