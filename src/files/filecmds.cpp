@@ -8,15 +8,16 @@
 #include <utility>
 
 #include "base/bounded.h"
+#include "base/globals.h"
 #include "commands/buffercmds.h"
 #include "core/editor.h"
-#include "base/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/complete.h"
 #include "keys/prompt.h"
 #include "platform/filelist.h"
 #include "text/buffer.h"
+#include "text/textlog.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
 
@@ -127,7 +128,7 @@ int filewrite(int f, int n) {
   int status = writeout(fname, "w");
   if (status == TRUE) {
     copy_field(curbp->file_name, fname);
-    curbp->flags &= ~BUF_CHANGED;
+    mark_unchanged(curbp);
     upmode();
   }
   return status;
@@ -168,7 +169,7 @@ int filesave(int f, int n) {
   copy_field(fname, curbp->file_name);
   int status = writeout(fname, "w");
   if (status == TRUE) {
-    curbp->flags &= ~BUF_CHANGED;
+    mark_unchanged(curbp);
     upmode();
   }
   return status;

@@ -225,8 +225,20 @@ int typahead() {
   return byte_source.bytes_waiting();
 }
 
+IdleWork idle_work{};
+
 int grabwait() {
   if (held_byte >= 0) return std::exchange(held_byte, -1);
+  while (idle_work.due != nullptr) {
+    int tenths = idle_work.due();
+    if (tenths < 0) break;
+    if (tenths > 0) {
+      int b = next_byte(tenths);
+      if (b >= 0) return b;
+      if (b < -1) read_failure();
+    }
+    idle_work.run();
+  }
   int b = next_byte(0);
   if (b < 0) read_failure();
   return b;

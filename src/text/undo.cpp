@@ -9,6 +9,7 @@
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
+#include "text/textlog.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 // Without the record, older records would be replayed on lines that have moved down.
 void record_insertion(Line* first, int64_t chars) {
   if (chars == 0) return;
+  tell(text_log.lines_added, first, chars);
   int before = curbp->undo_count;
   if (chars <= INT32_MAX) {
     Line* saved = curwp->point_line;
