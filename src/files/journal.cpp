@@ -181,20 +181,26 @@ bool journaled(const Buffer* bp) {
   return !(bp->modes & MODE_CRYPT) || bp->crypt_key[0] != '\0';  // never plain text of a CRYPT buffer
 }
 
+void drop(Buffer* bp);
+
 // The buffer's journal, started at its first change; null when it keeps none. *fresh
 // tells that the start took in the text as it is now.
 Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
   if (fresh != nullptr) *fresh = false;
   auto it = journals.find(bp);
-  if (it != journals.end()) return it->second.failed ? nullptr : &it->second;
+  bool enciphered = (bp->modes & MODE_CRYPT) != 0;
+  // A buffer put in CRYPT mode starts again whole, and its plain journal goes.
+  bool restart = it != journals.end() && it->second.header.enciphered != enciphered;
+  if (restart) drop(bp);
+  if (it != journals.end() && !restart) return it->second.failed ? nullptr : &it->second;
   if (!journaled(bp) || journal_directory().empty()) return nullptr;
   Journal& j = journals[bp];
   j.header.pid = getpid();
   j.header.started = static_cast<int64_t>(std::time(nullptr));
-  j.header.enciphered = (bp->modes & MODE_CRYPT) != 0;
+  j.header.enciphered = enciphered;
   j.header.file_name = absolute(bp->file_name);
   j.header.identity = bp->disk_identity.known ? bp->disk_identity : identify_file(bp->file_name);
-  begin(bp, j, false);
+  begin(bp, j, restart);
   if (fresh != nullptr) *fresh = j.whole_first;
   return &j;
 }
@@ -212,7 +218,7 @@ void say_failure(Journal& j, const char* what) {
   if (j.failed) return;
   j.failed = true;
   j.pending.clear();
-  mlwrite("[Cannot write the journal %s: %s]", j.path.c_str(), what);
+  mlwrite("[Cannot write the journal: %s]", what);
 }
 
 int create_exclusive(const std::string& path) {
@@ -371,7 +377,16 @@ std::string local_time(time_t when) {
   return text;
 }
 
-bool process_alive(int64_t pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+// A journal of this process that it does not hold is from an earlier life of its number.
+bool process_alive(int64_t pid) {
+  return pid > 0 && pid != getpid() && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool held_here(const std::string& path) {
+  for (const auto& [bp, j] : journals)
+    if (j.path == path) return true;
+  return false;
+}
 
 struct Found {
   std::string path;
@@ -413,6 +428,7 @@ std::vector<Found> journals_for(const std::string& abs) {
       continue;
     Found f;
     f.path = dir + "/" + name;
+    if (held_here(f.path)) continue;
     struct stat st {};
     if (lstat(f.path.c_str(), &st) != 0) continue;
     f.written = st.st_mtime;
@@ -420,7 +436,7 @@ std::vector<Found> journals_for(const std::string& abs) {
     std::size_t body = 0;
     bool readable = S_ISREG(st.st_mode) && read_journal_file(f.path, &bytes);
     if (readable && read_journal_header(bytes, &f.header, &body) == JOURNAL_OK) {
-      if (f.header.pid == getpid() || f.header.file_name != abs) continue;
+      if (f.header.file_name != abs) continue;
     } else {
       f.header = JournalHeader{};  // refused later with its reason
     }
@@ -476,28 +492,42 @@ JournalStatus decode(const Found& f, std::string& bytes, std::size_t* body) {
 
 }  // namespace
 
+namespace {
+
+std::string chosen_dir;
+std::string dir_problem;
+bool dir_tried = false;
+
+}  // namespace
+
 std::string journal_directory(std::string* why) {
-  static std::string chosen;
-  static std::string reason;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  if (!dir_tried) {
+    dir_tried = true;
     for (const std::string& dir : directory_choices()) {
-      if (make_dirs(dir, &reason)) {
-        chosen = dir;
+      if (make_dirs(dir, &dir_problem)) {
+        chosen_dir = dir;
         break;
       }
     }
   }
-  if (why != nullptr) *why = reason;
-  return chosen;
+  if (why != nullptr) *why = dir_problem;
+  return chosen_dir;
 }
 
 void use_crash_journal() {
   installed = true;
+  dir_tried = false;  // the environment may name another place now
+  chosen_dir.clear();
   text_log = TextLog{on_inserted, on_overwritten, on_deleting, on_breaking, on_joining,
                      on_removing, on_lines_added, on_replaced, drop};
   idle_work = IdleWork{tenths_until_flush, flush_journals};
+}
+
+void stop_crash_journal() {
+  remove_journals();
+  installed = false;
+  text_log = TextLog{};
+  idle_work = IdleWork{};
 }
 
 void flush_journals() {
@@ -513,7 +543,7 @@ void journal_note_read(Buffer* bp) {
   std::vector<Found> found = journals_for(absolute(bp->file_name));
   for (const Found& f : found) {
     if (process_alive(f.header.pid)) {
-      mlwrite("[%s is being edited by process %lld]", bp->file_name, static_cast<long long>(f.header.pid));
+      mlwrite("[%s is being edited by process %d]", bp->file_name, static_cast<int>(f.header.pid));
       return;
     }
   }
@@ -547,7 +577,7 @@ int recover_file(int f, int n) {
   int64_t flushed = 0;
   if (status == JOURNAL_OK) status = replay_journal(bytes, body, lines, &flushed);
   if (status != JOURNAL_OK) {
-    mlwrite("[Journal %s is %s: kept, not recovered]", chosen->path.c_str(), journal_status_text(status));
+    mlwrite("[Journal is %s: kept, not recovered]", journal_status_text(status));
     return FALSE;
   }
   if (!same && !whole) {

@@ -10,6 +10,9 @@ struct Buffer;
 // waits for keys. Without it (the in-process tests) nothing is journaled.
 void use_crash_journal();
 
+// Ends it, removing this editor's journals.
+void stop_crash_journal();
+
 // The directory journals live in, made when missing; empty when none is usable (then the
 // reason is in *why, when given).
 std::string journal_directory(std::string* why = nullptr);
