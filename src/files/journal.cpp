@@ -26,6 +26,7 @@
 #include "files/fileio.h"
 #include "files/journal_format.h"
 #include "platform/keyinput.h"
+#include "platform/syncer.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/textlog.h"
@@ -36,7 +37,7 @@ namespace {
 constexpr std::size_t WHOLE_TEXT_START = 1 << 20;  // a smaller text starts its journal whole
 constexpr std::size_t WRITE_AHEAD = 1 << 20;       // pending bytes written before a flush is due
 constexpr int64_t OUTGROWN_SLACK = 4096;           // records beyond the text's size before a snapshot
-constexpr double IDLE_FLUSH = 1.0;                 // seconds without changes
+constexpr int IDLE_FLUSH_TENTHS = 10;             // a wait this long without a key flushes
 constexpr double BUSY_FLUSH = 2.0;                 // seconds since the oldest change not flushed
 
 double now_seconds() {
@@ -59,7 +60,6 @@ struct Journal {
   int64_t text_bytes = 0;    // the text's size, each line end counted
   int64_t record_bytes = 0;  // records since the start or the last snapshot
   double oldest_change = 0;  // of those not flushed
-  double latest_change = 0;
   Line* counted_top = nullptr;  // the narrowed-away lines above, counted once
   int32_t lines_above = 0;
 };
@@ -155,7 +155,11 @@ void for_whole_text(Buffer* bp, Fn&& fn) {
 
 void put_snapshot(Buffer* bp, Journal& j) {
   j.encoder.begin_lines(j.pending, JOP_SNAPSHOT, 0);
-  for_whole_text(bp, [&](Line* lp) { j.encoder.add_line(j.pending, lp->text(), lp->used); });
+  j.text_bytes = 0;
+  for_whole_text(bp, [&](Line* lp) {
+    j.encoder.add_line(j.pending, lp->text(), lp->used);
+    j.text_bytes += lp->used + 1;
+  });
   j.encoder.end_lines(j.pending);
   j.record_bytes = 0;
 }
@@ -168,10 +172,13 @@ void begin(Buffer* bp, Journal& j, bool whole) {
   j.plain = j.pending.size();
   j.enciphered = j.header.enciphered;
   if (j.enciphered) j.cipher = cipher_for(bp);
-  j.text_bytes = 0;
-  for_whole_text(bp, [&](Line* lp) { j.text_bytes += lp->used + 1; });
-  j.whole_first = whole || static_cast<std::size_t>(j.text_bytes) <= WHOLE_TEXT_START;
-  if (j.whole_first) put_snapshot(bp, j);
+  // The file's size stands for the text's: the first key in a large file walks no lines.
+  const FileIdentity& file = j.header.identity;
+  j.whole_first = whole || !file.known || file.size <= static_cast<int64_t>(WHOLE_TEXT_START);
+  if (j.whole_first)
+    put_snapshot(bp, j);
+  else
+    j.text_bytes = file.size;
   j.unsynced = true;
 }
 
@@ -208,9 +215,7 @@ Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
 void changed(Journal& j, std::size_t before, int64_t text_delta) {
   j.record_bytes += static_cast<int64_t>(j.pending.size() - before);
   j.text_bytes += text_delta;
-  double now = now_seconds();
-  if (!j.unsynced) j.oldest_change = now;
-  j.latest_change = now;
+  if (!j.unsynced) j.oldest_change = now_seconds();  // once a flush, not once a change
   j.unsynced = true;
 }
 
@@ -255,20 +260,26 @@ bool rewrite_whole(Buffer* bp, Journal& j) {
   if (fd < 0) return false;
   int old = j.fd;
   j.fd = fd;
-  bool ok = write_pending(j) && fdatasync(fd) == 0 && rename(fresh.c_str(), j.path.c_str()) == 0;
-  if (!ok) unlink(fresh.c_str());
   close(old);
-  return ok;
+  if (!write_pending(j)) return false;
+  sync_in_background(fd, fresh, j.path);  // in place once its data is on the disk
+  return true;
 }
 
 bool flush_one(Buffer* bp, Journal& j) {
   if (j.fd >= 0 && j.record_bytes > j.text_bytes + OUTGROWN_SLACK) return rewrite_whole(bp, j);
   if (j.fd < 0 && (j.fd = create_journal(j)) < 0) return false;
   j.encoder.flush(j.pending, static_cast<int64_t>(std::time(nullptr)));
-  return write_pending(j) && fdatasync(j.fd) == 0;
+  if (!write_pending(j)) return false;
+  sync_in_background(j.fd);
+  return true;
 }
 
 void flush_if_needed(Buffer* bp, Journal& j) {
+  if (int err = take_sync_error(); err != 0) {
+    say_failure(j, std::strerror(err));
+    return;
+  }
   if (j.failed || !j.unsynced) return;
   if (!flush_one(bp, j)) {
     say_failure(j, std::strerror(errno));
@@ -280,16 +291,18 @@ void flush_if_needed(Buffer* bp, Journal& j) {
 // A long command (a replacement through a large file) keeps little in memory: what it
 // piles up goes to the file ahead of the flush, which then only syncs it.
 void write_ahead(Journal& j) {
-  if (j.pending.size() < WRITE_AHEAD || j.fd < 0) return;
-  if (!write_pending(j)) say_failure(j, std::strerror(errno));
+  if (j.pending.size() < WRITE_AHEAD) return;
+  if ((j.fd < 0 && (j.fd = create_journal(j)) < 0) || !write_pending(j)) say_failure(j, std::strerror(errno));
 }
 
 void drop(Buffer* bp) {
   auto it = journals.find(bp);
   if (it == journals.end()) return;
   if (it->second.fd >= 0) {
+    wait_for_syncs();  // a rename still to come would bring the file back
     close(it->second.fd);
     unlink(it->second.path.c_str());
+    unlink((it->second.path + ".new").c_str());
   }
   journals.erase(it);
 }
@@ -355,17 +368,15 @@ void on_replaced(Buffer* bp) {
   j->record_bytes = j->text_bytes + OUTGROWN_SLACK + 1;  // the next flush starts the file afresh
 }
 
-// Flushes once a second passed without changes, or two since the oldest change.
+// Flushes after a second without keys (the wait for one times out), or two seconds after
+// the oldest change not flushed.
 int tenths_until_flush() {
-  double due = -1;
-  for (auto& [bp, j] : journals) {
-    if (j.failed || !j.unsynced) continue;
-    double at = std::min(j.latest_change + IDLE_FLUSH, j.oldest_change + BUSY_FLUSH);
-    if (due < 0 || at < due) due = at;
-  }
-  if (due < 0) return -1;
-  double left = due - now_seconds();
-  return left <= 0 ? 0 : static_cast<int>(left * 10) + 1;
+  double oldest = -1;
+  for (auto& [bp, j] : journals)
+    if (!j.failed && j.unsynced && (oldest < 0 || j.oldest_change < oldest)) oldest = j.oldest_change;
+  if (oldest < 0) return -1;
+  double left = oldest + BUSY_FLUSH - now_seconds();
+  return left <= 0 ? 0 : std::min(IDLE_FLUSH_TENTHS, static_cast<int>(left * 10) + 1);
 }
 
 // "2027-01-04 01:20"

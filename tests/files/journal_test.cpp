@@ -17,6 +17,7 @@
 #include "files/fileio.h"
 #include "files/journal_format.h"
 #include "macro/cmdline.h"
+#include "platform/syncer.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
@@ -37,7 +38,9 @@ class CrashJournal : public ::testing::Test {
   CrashJournal() { use_crash_journal(); }
   ~CrashJournal() override { stop_crash_journal(); }
 
+  // Once the syncs asked for are done: a snapshot is renamed into place by them.
   std::vector<std::string> journals() const {
+    wait_for_syncs();
     std::vector<std::string> paths;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) paths.push_back(e.path().string());
