@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   use_termcap_terminal();
   use_tty_byte_source();
   save_work_hook = [] {
-    flush_journals();
     save_changed_buffers();
+    flush_journals_here();
   };
   use_crash_journal();
   catch_hangup_signals();

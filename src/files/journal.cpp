@@ -250,6 +250,17 @@ bool write_pending(Journal& j) {
   return ok;
 }
 
+// On the way out of a fatal signal no thread is asked (nor made): the sync happens here.
+bool sync_here = false;
+
+bool sync_file(int fd, const std::string& from = "", const std::string& to = "") {
+  if (!sync_here) {
+    sync_in_background(fd, from, to);
+    return true;
+  }
+  return fdatasync(fd) == 0 && (to.empty() || rename(from.c_str(), to.c_str()) == 0);
+}
+
 // The records outgrew the text: one snapshot in a new file takes the old one's place.
 bool rewrite_whole(Buffer* bp, Journal& j) {
   begin(bp, j, true);
@@ -261,18 +272,14 @@ bool rewrite_whole(Buffer* bp, Journal& j) {
   int old = j.fd;
   j.fd = fd;
   close(old);
-  if (!write_pending(j)) return false;
-  sync_in_background(fd, fresh, j.path);  // in place once its data is on the disk
-  return true;
+  return write_pending(j) && sync_file(fd, fresh, j.path);  // in place once its data is on the disk
 }
 
 bool flush_one(Buffer* bp, Journal& j) {
   if (j.fd >= 0 && j.record_bytes > j.text_bytes + OUTGROWN_SLACK) return rewrite_whole(bp, j);
   if (j.fd < 0 && (j.fd = create_journal(j)) < 0) return false;
   j.encoder.flush(j.pending, static_cast<int64_t>(std::time(nullptr)));
-  if (!write_pending(j)) return false;
-  sync_in_background(j.fd);
-  return true;
+  return write_pending(j) && sync_file(j.fd);
 }
 
 void flush_if_needed(Buffer* bp, Journal& j) {
@@ -543,6 +550,12 @@ void stop_crash_journal() {
 
 void flush_journals() {
   for (auto& [bp, j] : journals) flush_if_needed(bp, j);
+}
+
+void flush_journals_here() {
+  sync_here = true;
+  flush_journals();
+  sync_here = false;
 }
 
 void remove_journals() {

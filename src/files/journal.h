@@ -17,8 +17,11 @@ void stop_crash_journal();
 // reason is in *why, when given).
 std::string journal_directory(std::string* why = nullptr);
 
-// Writes and syncs every journal's pending records now.
+// Writes every journal's pending records now and has them synced in the background.
 void flush_journals();
+// The same with the syncs done on this thread, before it returns: the way out of a
+// fatal signal, where no other thread can be relied on.
+void flush_journals_here();
 // Removes every journal of this editor: it ends with the user's consent.
 void remove_journals();
 
