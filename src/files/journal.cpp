@@ -190,6 +190,16 @@ bool journaled(const Buffer* bp) {
 
 void drop(Buffer* bp);
 
+// Says once why no journal can be kept.
+bool have_directory() {
+  static bool told = false;
+  std::string why;
+  if (!journal_directory(&why).empty()) return true;
+  if (!told) mlwrite("[No crash journal: %s]", why.c_str());
+  told = true;
+  return false;
+}
+
 // The buffer's journal, started at its first change; null when it keeps none. *fresh
 // tells that the start took in the text as it is now.
 Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
@@ -200,7 +210,7 @@ Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
   bool restart = it != journals.end() && it->second.header.enciphered != enciphered;
   if (restart) drop(bp);
   if (it != journals.end() && !restart) return it->second.failed ? nullptr : &it->second;
-  if (!journaled(bp) || journal_directory().empty()) return nullptr;
+  if (!journaled(bp) || !have_directory()) return nullptr;
   Journal& j = journals[bp];
   j.header.pid = getpid();
   j.header.started = static_cast<int64_t>(std::time(nullptr));
@@ -316,24 +326,20 @@ void drop(Buffer* bp) {
 
 // The records. The hooks that come after their change skip the first record when the
 // start took in the text whole, as the change is in it already.
-void on_inserted(Buffer* bp, Line* lp, int32_t offset, int32_t n) {
+// n bytes now in lp from offset on.
+void bytes_record(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int64_t delta) {
   bool fresh;
   Journal* j = journal_of(bp, &fresh);
   if (j == nullptr || fresh) return;
   std::size_t before = j->pending.size();
-  j->encoder.bytes(j->pending, JOP_INSERT, line_of(bp, *j, lp), offset, lp->text() + offset, n);
-  changed(*j, before, n);
+  j->encoder.bytes(j->pending, op, line_of(bp, *j, lp), offset, lp->text() + offset, n);
+  changed(*j, before, delta);
   write_ahead(*j);
 }
 
+void on_inserted(Buffer* bp, Line* lp, int32_t offset, int32_t n) { bytes_record(bp, JOP_INSERT, lp, offset, n, n); }
 void on_overwritten(Buffer* bp, Line* lp, int32_t offset, int32_t n) {
-  bool fresh;
-  Journal* j = journal_of(bp, &fresh);
-  if (j == nullptr || fresh) return;
-  std::size_t before = j->pending.size();
-  j->encoder.bytes(j->pending, JOP_OVERWRITE, line_of(bp, *j, lp), offset, lp->text() + offset, n);
-  changed(*j, before, 0);
-  write_ahead(*j);
+  bytes_record(bp, JOP_OVERWRITE, lp, offset, n, 0);
 }
 
 void counted(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int64_t delta) {

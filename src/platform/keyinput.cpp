@@ -115,12 +115,13 @@ void mark_idle() {
 }
 
 // A byte from the source; a size change that waits, or that interrupts the wait, is
-// taken first, and a wait for a key after it counts as idle again.
-int next_byte(int timeout_tenths) {
+// taken first, and a wait for a key after it counts as idle again (a wait for a key may
+// be timed, when work is to be done without one).
+int next_byte(int timeout_tenths, bool key_wait = false) {
   for (;;) {
     if (resize_pending()) {
       take_resize();
-      if (timeout_tenths <= 0) mark_idle();
+      if (timeout_tenths <= 0 || key_wait) mark_idle();
     }
     int b = byte_source.read_byte(timeout_tenths);
     if (b != READ_INTERRUPTED) return b;
@@ -233,7 +234,7 @@ int grabwait() {
     int tenths = idle_work.due();
     if (tenths < 0) break;
     if (tenths > 0) {
-      int b = next_byte(tenths);
+      int b = next_byte(tenths, true);
       if (b >= 0) return b;
       if (b < -1) read_failure();
     }
