@@ -46,8 +46,18 @@ class Reader {
   bool ok_ = true;
 };
 
+// FNV-1a taken eight bytes at a time: each step (xor, then a multiplication by an odd
+// number) is one-to-one, so a change to any one word, a flipped byte among them, always
+// changes the result. A million records of a replacement hash in a fraction of the time.
 uint64_t checksum(uint64_t chain, std::string_view bytes) {
-  return hash_bytes(chain, bytes.data(), static_cast<long>(bytes.size()));
+  constexpr uint64_t prime = 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + sizeof(uint64_t) <= bytes.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    chain = (chain ^ word) * prime;
+  }
+  return hash_bytes(chain, bytes.data() + i, static_cast<long>(bytes.size() - i));
 }
 
 struct Record {
