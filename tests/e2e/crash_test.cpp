@@ -60,7 +60,7 @@ TEST(FatalSignal, QuitAfterAChildRanSavesTheWork) {
 // replace and fill.
 const std::vector<std::string> script = {
     "a", "b", "c", " ", "\x01", "\x0b", "\x19", "\x19", "\x1f", "x", "y",
-    "\x1bR", "o\r", "0\r", "\x1bQ", "\x10", "z", "\x08", "\r", "q",
+    "\x1bR", "o\x1b", "0\x1b", "\x1bQ", "\x10", "z", "\x08", "\r", "q",
 };
 
 std::string text_rows(const PtySession& s) {
