@@ -13,6 +13,7 @@
 #include "macro/procedure.h"
 #include "text/buffer.h"
 #include "text/memory.h"
+#include "text/textlog.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
 
@@ -159,7 +160,7 @@ int undo_list(int f, int n) {
 }
 
 int unmark(int f, int n) {
-  curbp->flags &= ~BUF_CHANGED;
+  mark_unchanged(curbp);
   upmode();
   return TRUE;
 }

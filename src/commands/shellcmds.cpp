@@ -18,6 +18,7 @@
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/textlog.h"
 #include "text/window.h"
 #include "windows/wincmds.h"
 
@@ -171,6 +172,7 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
     return FALSE;
   }
   curbp->flags |= BUF_CHANGED;
+  tell(text_log.replaced);
   return TRUE;
 }
 

@@ -3,17 +3,18 @@
 
 #include <string>
 
+#include "base/globals.h"
+#include "base/keycode.h"
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "core/editor.h"
-#include "base/globals.h"
 #include "keys/bindings.h"
-#include "base/keycode.h"
 #include "keys/prompt.h"
 #include "text/charset.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
+#include "text/textlog.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -126,6 +127,7 @@ void trim_line() {
   int used = lp->length();
   while (used > curwp->point_offset && is_blank(lp->at(used - 1))) --used;
   if (used == lp->length()) return;
+  tell(text_log.deleting, lp, used, lp->length() - used);
   lp->used = used;
   clamp_positions(lp);
 }
@@ -233,6 +235,7 @@ int twiddle(int f, int n) {
     undo_insert(UNDO_REPC, 1, lp->at(i));
     lp->put(i, static_cast<unsigned char>(swapped[i - first]));
   }
+  tell(text_log.overwritten, lp, first, end - first);
   curwp->point_offset = o == end ? o : first + (end - mid);  // between the two, as it was
   lchange(WIN_EDIT);
   return TRUE;

@@ -19,6 +19,7 @@
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"
+#include "files/journal.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
@@ -67,14 +68,15 @@ struct CommandLine {
   int gline = 1;
   int gpos = 1;
   Buffer* firstbp = nullptr;
+  Buffer* recoverbp = nullptr;  // -R FILE: its journal is replayed at once
 };
 
-void add_file_buffer(const char* fname, CommandLine& cl) {
+Buffer* add_file_buffer(const char* fname, CommandLine& cl) {
   char bname[NBUFN];
   makename(bname, fname);
   unqname(bname);
   Buffer* bp = bfind(bname, TRUE, 0);
-  if (bp == nullptr) return;
+  if (bp == nullptr) return nullptr;
   copy_field(bp->file_name, fname);
   bp->active = false;
   if (cl.view) bp->modes |= MODE_VIEW;
@@ -83,6 +85,7 @@ void add_file_buffer(const char* fname, CommandLine& cl) {
     store_key(bp, cl.key);
   }
   if (cl.firstbp == nullptr) cl.firstbp = bp;
+  return bp;
 }
 
 // The key is copied out of the argument, which is then wiped, so that it does not stay
@@ -93,7 +96,9 @@ void take_key(char* arg, CommandLine& cl) {
   std::memset(arg + 2, 0, std::strlen(arg + 2));
 }
 
-bool restricting(const char* arg) { return arg[0] == '-' && (arg[1] == 'r' || arg[1] == 'R'); }
+// -R (capital, alone) is recovery, every other -r restricted mode.
+bool recovering(const char* arg) { return std::strcmp(arg, "-R") == 0; }
+bool restricting(const char* arg) { return arg[0] == '-' && (arg[1] == 'r' || arg[1] == 'R') && !recovering(arg); }
 
 void take_option(char* arg, CommandLine& cl) {
   const char* value = arg + 2;
@@ -153,6 +158,8 @@ void dcline(int argc, char** argv, int firstflag) {
     if (arg[0] == '-' && (arg[1] == 'i' || arg[1] == 'I')) {
       // The value is the next argument, unless no such variable exists.
       if (i + 1 < argc && startup_variable(arg + 2, argv[i + 1]) == TRUE) ++i;
+    } else if (recovering(arg) && i + 1 < argc) {
+      cl.recoverbp = add_file_buffer(argv[++i], cl);
     } else if (arg[0] == '-') {
       take_option(arg, cl);
     } else if (arg[0] == '+') {
@@ -181,6 +188,10 @@ void dcline(int argc, char** argv, int firstflag) {
   } else if (mainbp != nullptr) {
     mainbp->modes |= gmode;
   }
+  if (cl.recoverbp != nullptr && swbuffer(cl.recoverbp) == TRUE) {
+    update(TRUE);
+    recover_file(FALSE, 1);
+  }
   position_at_start(cl);
 }
 
@@ -195,6 +206,7 @@ const char option_lines[] =
     "  -kKEY         files named after it are in CRYPT mode with the key KEY\n"
     "  -pN           go to character position N of the goto line\n"
     "  -r            restricted mode\n"
+    "  -R FILE       recover FILE's unsaved changes from its journal\n"
     "  -sPATTERN     search for PATTERN after start-up\n"
     "  -v            files named after it are in VIEW mode\n"
     "  +N            go to line N\n"
@@ -275,6 +287,7 @@ int quill_main(int argc, char** argv) {
   }
   eexitflag = TRUE;
   vttidy();
+  remove_journals();  // leaving was agreed to: what was not saved is given up
   return eexitval;
 }
 

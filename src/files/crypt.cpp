@@ -63,3 +63,13 @@ int setekey(int f, int n) {
   explicit_bzero(key, sizeof key);
   return status;
 }
+
+CipherState cipher_for(Buffer* bp) {
+  CipherState saved = cipher;
+  int saved_flag = cryptflag;
+  prepare_cipher(bp);
+  CipherState start = cipher;
+  cipher = saved;
+  cryptflag = saved_flag;
+  return start;
+}

@@ -1,5 +1,6 @@
 // CRYPT mode: each buffer's key, and the cipher run over its files.
 #pragma once
+#include "files/cipher.h"
 
 struct Buffer;
 
@@ -19,3 +20,7 @@ void prepare_cipher(Buffer* bp);
 int resetkey();
 
 int setekey(int f, int n);  // set-encryption-key
+
+// The cipher's state at the start of a file of a buffer with a key, for a stream of its
+// own (the crash journal) that must not disturb a file operation in progress.
+CipherState cipher_for(Buffer* bp);

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "base/bounded.h"
+#include "base/globals.h"
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
 #include "core/editor.h"
-#include "base/globals.h"
 #include "display/message.h"
 #include "files/fileio.h"
 #include "keys/complete.h"
@@ -20,6 +20,7 @@
 #include "platform/fileidentity.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
+#include "text/textlog.h"
 #include "text/undo.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"
@@ -87,7 +88,7 @@ void written_to(const char* fname) {
   copy_field(curbp->file_name, fname);
   curbp->disk_identity = identify_file(fname);
   curbp->disk_confirmed_ns = clock_now_ns();
-  curbp->flags &= ~BUF_CHANGED;
+  mark_unchanged(curbp);
   mark_saved_state(curbp);
   upmode();
 }

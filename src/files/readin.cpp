@@ -12,6 +12,7 @@
 #include "files/crypt.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
+#include "files/journal.h"
 #include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
@@ -128,6 +129,7 @@ int readin(const char* fname, int lockfl) {
   }
   term.op_keypad_on();
   reset_windows();
+  journal_note_read(curbp);
   return status == FIO_NOFILE || status == FIO_ERROR ? FALSE : TRUE;
 }
 

@@ -18,6 +18,7 @@
 #include "display/display.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"
+#include "files/journal.h"
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "macro/eval.h"
@@ -166,6 +167,7 @@ const NamedCommand names[] = {
     {"quote-character", quote},
     {"re-tag-word", retagword},
     {"read-file", fileread},
+    {"recover-file", recover_file},
     {"redo", redo},
     {"redraw-display", reposition},
     {"remove-mark", remmark},

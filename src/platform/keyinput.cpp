@@ -119,12 +119,13 @@ void mark_idle() {
 }
 
 // A byte from the source; a size change that waits, or that interrupts the wait, is
-// taken first, and a wait for a key after it counts as idle again.
-int next_byte(int timeout_ms) {
+// taken first, and a wait for a key after it counts as idle again (a wait for a key may
+// be timed, when work is to be done without one).
+int next_byte(int timeout_ms, bool key_wait = false) {
   for (;;) {
     if (resize_pending()) {
       take_resize();
-      if (timeout_ms <= 0) mark_idle();
+      if (timeout_ms <= 0 || key_wait) mark_idle();
     }
     int b = byte_source.read_byte(timeout_ms);
     if (b != READ_INTERRUPTED) return b;
@@ -208,8 +209,20 @@ int typahead() {
   return byte_source.bytes_waiting();
 }
 
+IdleWork idle_work{};
+
 int grabwait() {
   if (held_byte >= 0) return std::exchange(held_byte, -1);
+  while (idle_work.due != nullptr) {
+    int ms = idle_work.due();
+    if (ms < 0) break;
+    if (ms > 0) {
+      int b = next_byte(ms, true);
+      if (b >= 0) return b;
+      if (b < -1) read_failure();
+    }
+    idle_work.run();
+  }
   int b = next_byte(0);
   if (b < 0) read_failure();
   return b;

@@ -21,6 +21,14 @@ struct SeqNode {
 int ttgetc();    // term.op_getc of the termcap driver
 int typahead();  // non-zero when input is waiting
 int queued_byte();  // the next byte of the queue without taking it; -1 when empty
+// Work the editor does while it waits for a key (the crash journal's flush): `due` gives
+// the milliseconds to wait for a key before `run`, 0 to run at once, -1 for none.
+struct IdleWork {
+  int (*due)();
+  void (*run)();
+};
+extern IdleWork idle_work;  // unset: waits are never cut short
+
 int grabwait();
 int grabnowait();
 // Reads the bytes already waiting (without blocking) into the queue and takes the first

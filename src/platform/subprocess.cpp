@@ -88,11 +88,14 @@ int callout(const char* command, bool show_end, int* exit_status) {
   term.op_move(term.last_row, 0);
   term.op_flush();
   term.op_keypad_off();
+  shield_from_child_signals();
   child_ops.tty_release();
   int status = child_ops.run(command);
   sgarbf = TRUE;
   term.op_keypad_on();
-  if (child_ops.tty_reclaim() != 0) terminal_lost("** Error reopening terminal device **");
+  int reclaimed = child_ops.tty_reclaim();
+  unshield_from_child_signals();
+  if (reclaimed != 0) terminal_lost("** Error reopening terminal device **");
   if (show_end) wait_for_any_key();
   enter_alternate_screen();
   // A child with a process group of its own (an interactive shell) was sent the

@@ -9,6 +9,7 @@
 #include "text/charset.h"
 #include "text/linenum.h"
 #include "text/memory.h"
+#include "text/textlog.h"
 #include "text/undo.h"
 
 namespace {
@@ -73,7 +74,7 @@ Buffer* bfind(const char* name, int cflag, int bflag) {
 int bempty(Buffer* bp) {
   // The changes of a visible buffer go only once the user has agreed (bclear asks).
   if (!(bp->flags & BUF_INVISIBLE) && (bp->flags & BUF_CHANGED)) return FALSE;
-  bp->flags &= ~BUF_CHANGED;
+  mark_unchanged(bp);
 
   // Every position in the buffer ends on the header, as if each line had been freed in
   // turn; only the windows that show the buffer can hold one.

@@ -1,5 +1,7 @@
 #include "text/killring.h"
 
+#include <string>
+
 #include "base/globals.h"
 #include "display/message.h"
 #include "text/line.h"
@@ -123,10 +125,13 @@ int insert_run(KillReader& reader) {
     ++len;
     ahead.next();
   }
-  int status = linsert(static_cast<int>(len), reader.peek());
+  // Gathered first: the chunks are not one run of memory, and the insertion must be
+  // told with its real bytes.
+  std::string run;
+  run.reserve(static_cast<std::size_t>(len));
+  for (long k = 0; k < len; ++k, reader.next()) run += static_cast<char>(reader.peek());
+  int status = linsert_bytes(run.data(), static_cast<int>(len));
   if (status != TRUE) return status;
-  char* gap = curwp->point_line->text() + curwp->point_offset - len;
-  for (long k = 0; k < len; ++k, reader.next()) gap[k] = static_cast<char>(reader.peek());
   yank_length += len;
   return TRUE;
 }

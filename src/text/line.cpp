@@ -12,6 +12,7 @@
 #include "platform/terminal.h"
 #include "text/charset.h"
 #include "text/killring.h"
+#include "text/textlog.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -116,6 +117,7 @@ int delete_forward(long n, int kflag) {
     int c = static_cast<int>(chunk);
     lchange(WIN_EDIT);
     undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
+    tell(text_log.deleting, lp, o, c);
     if (kflag)
       for (int i = 0; i < c; ++i)
         if (kinsert(0, lp->at(o + i)) != TRUE) return FALSE;
@@ -152,6 +154,7 @@ int delete_backward(long n, int kflag) {
     curwp->point_offset = s;  // the record is written where the deleted text starts
     undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
     curwp->point_offset = o;
+    tell(text_log.deleting, lp, s, c);
     if (kflag)
       for (int i = o - 1; i >= s; --i)
         if (kinsert(1, lp->at(i)) != TRUE) return FALSE;
@@ -244,7 +247,12 @@ void lchange(int flag) {
   });
 }
 
-int linsert(int n, int c) {
+namespace {
+
+// n copies of c at the point, which ends after them; *new_line tells that they made a
+// line at the buffer's end. The callers then put the bytes they want there.
+int insert_filled(int n, int c, bool* new_line) {
+  *new_line = false;
   if (in_view_mode()) return rdonly();
   if (n == 0) return TRUE;
   if (n < 0) return FALSE;
@@ -265,6 +273,7 @@ int linsert(int n, int c) {
     link_before(curbp, fresh, curbp->header);
     curwp->point_line = fresh;
     curwp->point_offset = n;
+    *new_line = true;
     return TRUE;
   }
 
@@ -293,6 +302,23 @@ int linsert(int n, int c) {
   return TRUE;
 }
 
+// The n bytes before the point are new.
+void tell_inserted(long n, bool new_line) {
+  if (new_line)
+    tell(text_log.lines_added, curwp->point_line, static_cast<int64_t>(n) + 1);
+  else
+    tell(text_log.inserted, curwp->point_line, static_cast<int32_t>(curwp->point_offset - n), static_cast<int32_t>(n));
+}
+
+}  // namespace
+
+int linsert(int n, int c) {
+  bool new_line;
+  int status = insert_filled(n, c, &new_line);
+  if (status == TRUE && n > 0) tell_inserted(n, new_line);
+  return status;
+}
+
 int lnewline() {
   if (in_view_mode()) return rdonly();
   undo_linebreak();
@@ -302,6 +328,7 @@ int lnewline() {
   int o = curwp->point_offset;
   Line* above = lalloc(o);
   if (above == nullptr) return FALSE;
+  tell(text_log.breaking, lp, o);
   std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
   std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
   lp->used -= o;
@@ -350,9 +377,11 @@ int linstr(const char* s, long len) {
 
 int linsert_bytes(const char* s, int n) {
   if (n <= 0) return TRUE;
-  int status = linsert(n, static_cast<unsigned char>(s[0]));
+  bool new_line;
+  int status = insert_filled(n, static_cast<unsigned char>(s[0]), &new_line);
   if (status != TRUE) return status;
   std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
+  tell_inserted(n, new_line);
   return TRUE;
 }
 
@@ -364,10 +393,12 @@ int linsert_char(int n, const char* bytes, int len) {
     return FALSE;
   }
   // Room for all of it at once (its undo record only counts bytes), then the bytes.
-  int status = linsert(static_cast<int>(total), static_cast<unsigned char>(bytes[0]));
+  bool new_line;
+  int status = insert_filled(static_cast<int>(total), static_cast<unsigned char>(bytes[0]), &new_line);
   if (status != TRUE) return status;
   Line* lp = curwp->point_line;
   for (long i = 0; i < total; ++i) lp->put(curwp->point_offset - static_cast<int>(total - i), bytes[i % len]);
+  tell_inserted(total, new_line);
   return TRUE;
 }
 
@@ -426,11 +457,13 @@ int ldelnewline() {
   if (l2 == curbp->header) {
     if (l1->used == 0) {
       undo_insert(UNDO_DELC, 1, CR);
+      tell(text_log.removing, l1);
       lfree(l1);  // the empty last line goes
     }
     return TRUE;
   }
   undo_insert(UNDO_DELC, 1, CR);
+  tell(text_log.joining, l1);
 
   int used1 = l1->used;
   if (l1->size - used1 >= l2->used) {
@@ -485,6 +518,7 @@ int change_case_at(Line* lp, int offset, bool upper) {
     curwp->point_offset = offset + i;
     undo_insert(UNDO_REPC, 1, lp->at(offset + i));
     lp->put(offset + i, static_cast<unsigned char>(changed[i]));
+    tell(text_log.overwritten, lp, offset + i, 1);
   }
   return end;
 }

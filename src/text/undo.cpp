@@ -10,6 +10,7 @@
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
+#include "text/textlog.h"
 #include "text/window.h"
 
 namespace {
@@ -261,6 +262,7 @@ void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 // Without the record, older records would be replayed on lines that have moved down.
 void record_insertion(Line* first, int64_t chars) {
   if (chars == 0) return;
+  tell(text_log.lines_added, first, chars);
   int before = curbp->undo_count;
   if (chars <= INT32_MAX) {
     Line* saved = curwp->point_line;
@@ -422,7 +424,10 @@ void forget_saved_state(Buffer* bp) { bp->saved_mark = nullptr; }
 void update_changed_flag(Buffer* bp) {
   bool saved = mark_on_top(bp, bp->undo_list) || mark_on_top(bp, bp->redo_list);
   if (saved == !(bp->flags & BUF_CHANGED)) return;
-  bp->flags ^= BUF_CHANGED;
+  if (saved)
+    mark_unchanged(bp);  // the journal of changes goes with them
+  else
+    bp->flags |= BUF_CHANGED;
   for_each_window([&](Window* wp) {
     if (wp->buffer == bp) wp->update_flags |= WIN_MODE;
   });

@@ -4,6 +4,7 @@
 #include "commands/shellcmds.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -113,6 +114,26 @@ TEST_F(Shell, TheEndWaitIgnoresAPasteAndTakesAMouseReportWhole) {
   ed.type("\x1b[<0;2;2M");
   ed.type("\x1b[<0;2;2m");
   EXPECT_EQ(EditorHarness::text_with_point(), "|ab\ncd") << "the press was consumed, not run";
+}
+
+// A ^C or ^\ typed while the child has the terminal (cooked, its signal keys on) reaches
+// the editor too, before the shell ignores them and after: the editor goes on, and the
+// signals are its own again once the terminal is back.
+TEST_F(Shell, InterruptAndQuitWhileTheTerminalIsAwayAreDropped) {
+  auto typed_signal_keys = [] {
+    raise(SIGINT);
+    raise(SIGQUIT);
+    return 0;
+  };
+  child_ops.tty_release = typed_signal_keys;
+  child_ops.tty_reclaim = typed_signal_keys;
+  child_ops.run = [](const char*) { return 0; };
+  EXPECT_EQ(docmd("shell-command \"true\""), TRUE);
+  for (int sig : {SIGINT, SIGQUIT}) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+  }
 }
 
 // A shell with a process group of its own is sent the terminal's resizes instead of

@@ -22,7 +22,7 @@ TEST(Restricted, MinusRHoldsWhereverItStands) {
     bool restricted;
   } cases[] = {
       {"-i before -r", {"-i$cfname", "/etc/elsewhere", "-r"}, true},
-      {"a startup file before -r", {"@early.cmd", "-R"}, true},
+      {"a startup file before -r", {"@early.cmd", "-r"}, true},
       {"-r first", {"-r", "-i$cfname", "/etc/elsewhere"}, true},
       {"without -r the startup file sets it", {"@early.cmd"}, false},
   };

@@ -20,7 +20,9 @@ std::string slurp(const std::string& path) {
 
 std::string entries(const std::string& dir) {
   std::string names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names += e.path().filename().string() + " ";
+  // Hidden ones aside: HOME is this directory, and the crash journal lives below it.
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string()[0] != '.') names += e.path().filename().string() + " ";
   return names;
 }
 

@@ -39,8 +39,13 @@ void answer_terminal(const char* bytes, size_t len, void* user) {
 
 PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   char tmpl[] = "/tmp/quill-e2e-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return;
-  dir_ = tmpl;
+  own_dir_ = options_.dir.empty();
+  if (!own_dir_)
+    dir_ = options_.dir;
+  else if (mkdtemp(tmpl) != nullptr)
+    dir_ = tmpl;
+  else
+    return;
   for (const auto& [name, contents] : options_.files) {
     std::ofstream out(dir_ + "/" + name, std::ios::binary);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -100,7 +105,7 @@ PtySession::~PtySession() {
   if (input_master_ >= 0) close(input_master_);
   if (vt_ != nullptr) vterm_free(vt_);
   std::error_code ec;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  if (!dir_.empty() && own_dir_) std::filesystem::remove_all(dir_, ec);
 }
 
 bool PtySession::type(std::string_view bytes, int timeout_ms) {
@@ -196,10 +201,7 @@ bool PtySession::pump(int timeout_ms) {
     // Every copy of the terminal is closed: the editor has ended or is ending.
     if (n < 0 && errno == EINTR) return false;
     int status = 0;
-    if (waitpid(pid_, &status, 0) == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    if (waitpid(pid_, &status, 0) == pid_) ended(status);
     return false;
   }
   output_.append(buf, static_cast<size_t>(n));
@@ -229,8 +231,13 @@ void PtySession::reap() {
     output_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
   }
+  ended(status);
+}
+
+void PtySession::ended(int wait_status) {
   exited_ = true;
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  status_ = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  signal_ = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
 }
 
 bool PtySession::idle_after(std::string_view) const { return markers_.size() >= awaited_; }
@@ -240,6 +247,7 @@ bool PtySession::has_exited(std::string_view) const { return exited_; }
 bool PtySession::started() const { return !markers_.empty(); }
 bool PtySession::exited() const { return exited_; }
 int PtySession::exit_status() const { return status_; }
+int PtySession::exit_signal() const { return signal_; }
 
 bool PtySession::tty_cooked() const {
   struct termios t {};

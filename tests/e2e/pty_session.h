@@ -20,6 +20,7 @@ struct PtyOptions {
   std::string binary = QUILL_BINARY;    // the editor to start
   std::vector<std::string> args;        // arguments after the program name
   std::vector<std::pair<std::string, std::string>> files;  // made in the working directory first
+  std::string dir;  // an existing directory to run in (and leave) instead of a new one
   // Standard input from a second pseudo-terminal, which hang_up_input() closes while the
   // output can still be read.
   bool separate_input = false;
@@ -59,6 +60,7 @@ class PtySession {
   bool started() const;  // the first idle marker came
   bool exited() const;
   int exit_status() const;  // the status of a normal exit; -1 otherwise
+  int exit_signal() const;  // the signal that ended it; 0 otherwise
   bool tty_cooked() const;  // the editor's input terminal does line editing and echo
 
   std::string row(int r) const;  // text of a row, trailing spaces kept (UTF-8 on a UTF-8 terminal)
@@ -74,6 +76,7 @@ class PtySession {
  private:
   bool pump(int timeout_ms);  // reads what is there within the time; false when nothing came
   void reap();
+  void ended(int wait_status);  // takes waitpid's status
   bool wait_until(int timeout_ms, bool (PtySession::*done)(std::string_view) const, std::string_view arg);
   bool idle_after(std::string_view) const;
   bool text_shown(std::string_view text) const;
@@ -86,6 +89,8 @@ class PtySession {
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = -1;
+  int signal_ = 0;
+  bool own_dir_ = true;
   VTerm* vt_ = nullptr;
   VTermScreen* vts_ = nullptr;
   std::string output_;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_text.h"
 #include "pty_screen.h"
 #include "run_program.h"
 
@@ -35,11 +36,6 @@ namespace {
 constexpr int ROWS = 40;
 constexpr int COLS = 120;
 constexpr int RUN_LIMIT_MS = 60000;
-const char* const END_MARK = "END-OF-FILE-MARK";
-// The search case looks for a word that occurs once, on this line of the 100 MB file.
-constexpr long NEEDLE_LINE = 1470000;
-const char* const NEEDLE = "zebrafish";
-const char* const NEEDLE_MARK = "NEEDLE-LINE-MARK";
 // The replace case replaces every "beta" of the 100 MB file with an 8-letter word.
 const char* const REPLACED = "beta";
 const char* const REPLACEMENT = "epsilons";
@@ -105,31 +101,6 @@ class Session {
 
   PtyScreen pty_;
 };
-
-// Lines of words of varied length; the last one carries the end mark.
-void make_text(const std::string& path, long bytes, long lines) {
-  static const char* words[] = {"alpha", "beta", "gamma", "delta", "render", "window", "buffer",
-                                "line",  "of",   "the",   "and",   "column", "screen", "update"};
-  std::ofstream out(path, std::ios::binary);
-  long average = bytes / lines;  // with its line end
-  unsigned seed = 12345;
-  std::string line;
-  out << "the first line of the file\n";  // what the save case looks for after its change
-  for (long n = 2; n < lines; ++n) {
-    seed = seed * 1103515245u + 12345u;
-    long want = average <= 1 ? 0 : static_cast<long>((seed >> 16) % static_cast<unsigned>(2 * average - 1));
-    line.clear();
-    while (static_cast<long>(line.size()) < want) {
-      seed = seed * 1103515245u + 12345u;
-      line += words[(seed >> 16) % std::size(words)];
-      line += ' ';
-    }
-    line.resize(static_cast<std::size_t>(want));
-    if (n == NEEDLE_LINE) line = std::string(NEEDLE) + " " + NEEDLE_MARK;
-    out << line << '\n';
-  }
-  out << END_MARK << '\n';
-}
 
 // Seven lines, one of them 5 MB, the others sharing 3 MB.
 void make_wide(const std::string& path) {

@@ -1,0 +1,281 @@
+// The crash journal in the editor: what it records, when it goes, and recovery from it.
+// The in-memory terminal times out every wait at once, so each idle moment flushes.
+#include "files/journal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/globals.h"
+#include "files/crypt.h"
+#include "files/file_fixture.h"
+#include "files/fileio.h"
+#include "files/journal_format.h"
+#include "macro/cmdline.h"
+#include "platform/syncer.h"
+#include "support/editor_harness.h"
+#include "support/scoped_fs.h"
+#include "text/buffer.h"
+
+using namespace file_test;
+using namespace std::literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CrashJournal : public ::testing::Test {
+ protected:
+  TempDir state{"journal"};
+  ScopedDir cwd;
+  ScopedEnv state_env{"XDG_STATE_HOME", state.path()};
+  std::string dir = state.path() + "/quill";
+
+  CrashJournal() { use_crash_journal(); }
+  ~CrashJournal() override { stop_crash_journal(); }
+
+  // Once the syncs asked for are done: a snapshot is renamed into place by them.
+  std::vector<std::string> journals() const {
+    wait_for_syncs();
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) paths.push_back(e.path().string());
+    return paths;
+  }
+  std::string only_journal() const {
+    std::vector<std::string> all = journals();
+    return all.size() == 1 ? all[0] : "";
+  }
+
+  // A session on the file that ends as a crash would: its journal outlives it.
+  std::string crashed_session(std::vector<std::string> args, std::string_view keys, std::string* text = nullptr) {
+    std::string path, bytes;
+    {
+      EditorHarness ed(HarnessOptions{.args = args});
+      ed.type(keys);
+      path = only_journal();
+      bytes = slurp(path);
+      if (text != nullptr) *text = EditorHarness::buffer_text();
+    }
+    EXPECT_FALSE(path.empty());
+    put_back(path, bytes);  // the editor's end removed it
+    return path;
+  }
+
+  static void put_back(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+
+  static unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+};
+
+// Typing, line breaks, deletion, kill and yank, undo, fill, replace, case change,
+// transposition and a narrowed region: the recovered text is the text as it was.
+TEST_F(CrashJournal, ASessionOfEveryKindOfChangeIsRecoveredWhole) {
+  std::string file = cwd.file("notes.txt", "first line\nsecond line\nthird line\n");
+  std::string before;
+  crashed_session({file},
+                  "\x1b>Hello, \x01\x0b\x0b\x19\x19"   // type at the end, kill and yank lines
+                  "\x10\x10\x1b" "ugone\x08\x08\x1f"    // a word made upper case, deletions, undo
+                  "\x1b<\x06\x06\x14\x0e\x00\x0e\x18<" "abc\r\x18>" // transpose, then type in a narrowed line
+                  "\x1b>\x1bQ"sv,                       // fill the last paragraph
+                  &before);
+  ASSERT_NE(before, "first line\nsecond line\nthird line");
+
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_NE(ed.message().find("found: M-X recover-file]"), std::string::npos) << ed.message();
+  EXPECT_EQ(docmd("recover-file"), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(journals().size(), 1u) << "the old journal went; this editor keeps its own";
+}
+
+TEST_F(CrashJournal, BytesOfEveryValueAndLongLinesRoundTrip) {
+  std::string long_line(40000, 'x');
+  std::string file = cwd.file("bin.txt", std::string("a\0b\x80\xff\n", 6) + long_line + "\n");
+  std::string before;
+  // The large text starts without a snapshot: the records alone rebuild it.
+  crashed_session({file}, "\x1b>\x10\x05" "\x01\x02\xfe" "\x01" "\x0e\x1b<\x04", &before);
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
+}
+
+TEST_F(CrashJournal, ThePrivateDirectoryAndItsFiles) {
+  std::string file = cwd.file("a.txt", "a\n");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  ed.type("typed");
+  std::string path = only_journal();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(path), 0600u);
+  JournalHeader h;
+  std::size_t body = 0;
+  ASSERT_EQ(read_journal_header(slurp(path), &h, &body), JOURNAL_OK);
+  EXPECT_EQ(h.pid, getpid());
+  EXPECT_EQ(h.file_name, fs::canonical(file).string());
+}
+
+// Each way the changes are kept or given up takes the journal away.
+TEST_F(CrashJournal, SavingReadingAgainAndGivingUpRemoveTheJournal) {
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"save", "save-file"},
+      {"read the file again, changes discarded", "read-file a.txt"},
+      {"unmark the buffer", "unmark-buffer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = cwd.file("a.txt", "a\n");
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    ed.type("typed");
+    ASSERT_EQ(journals().size(), 1u);
+    answer("y");
+    EXPECT_EQ(docmd(c.keys), TRUE);
+    EXPECT_TRUE(journals().empty()) << ed.message();
+  }
+}
+
+TEST_F(CrashJournal, ExitingWithConsentRemovesTheJournal) {
+  std::string file = cwd.file("a.txt", "a\n");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  ed.type("typed");
+  ASSERT_EQ(journals().size(), 1u);
+  ed.type("\x18\x03y");
+  EXPECT_TRUE(ed.exited());
+  EXPECT_TRUE(journals().empty());
+}
+
+TEST_F(CrashJournal, ADamagedOrTruncatedJournalIsRefusedAndKept) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path = crashed_session({file}, "typed");
+  std::string good = slurp(path);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  };
+  std::string flipped = good;
+  flipped[good.size() - 5] ^= 0x10;  // in the last checksum
+  const Case cases[] = {
+      {"a flipped byte", flipped, "is damaged: kept, not recovered]"},
+      {"cut short", good.substr(0, good.size() - 3), "is truncated: kept, not recovered]"},
+      {"not a journal", "hello\n", "is not a journal: kept, not recovered]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_back(path, c.bytes);
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    EXPECT_EQ(docmd("recover-file"), FALSE);
+    EXPECT_NE(ed.message().find(c.says), std::string::npos) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), "a");
+    EXPECT_EQ(slurp(path), c.bytes);
+  }
+}
+
+TEST_F(CrashJournal, AFifoOrALinkInItsPlaceIsNeitherReadNorFollowed) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path = crashed_session({file}, "typed");
+  std::string secret = cwd.file("secret", "not a journal\n");
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "symlink");
+    fs::remove(path);
+    if (fifo)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      fs::create_symlink(secret, path);
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    EXPECT_EQ(docmd("recover-file"), FALSE);  // returns: the FIFO is not waited on
+    EXPECT_NE(ed.message().find("is not a journal: kept"), std::string::npos) << ed.message();
+    ed.type("more");  // this editor's own journal is a new file, the link not followed
+    EXPECT_EQ(slurp(secret), "not a journal\n");
+  }
+}
+
+TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string before;
+  crashed_session({file}, "typed", &before);
+  cwd.file("a.txt", "someone else wrote this\n");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE);
+  EXPECT_STREQ(curbp->file_name, "") << "never written over the file";
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
+  EXPECT_EQ(slurp(file), "someone else wrote this\n");
+  EXPECT_EQ(journals().size(), 1u) << "kept until the new buffer is saved";
+}
+
+// A journal of a live process (process 1 always runs): the second editor says so and
+// keeps a journal of its own.
+TEST_F(CrashJournal, ASecondEditorOnTheFileSaysWhoHasItAndKeepsItsOwnJournal) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path = crashed_session({file}, "typed");
+  JournalHeader h;
+  std::size_t body = 0;
+  ASSERT_EQ(read_journal_header(slurp(path), &h, &body), JOURNAL_OK);
+  h.pid = 1;
+  std::string bytes;
+  JournalEncoder enc;
+  enc.header(bytes, h);
+  enc.flush(bytes, 0);
+  fs::remove(path);
+  put_back(path, bytes);
+
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_NE(ed.message().find("a.txt is being edited by process 1]"), std::string::npos) << ed.message();
+  EXPECT_EQ(docmd("recover-file"), FALSE);
+  ed.type("mine");
+  EXPECT_EQ(journals().size(), 2u);
+}
+
+TEST_F(CrashJournal, AFullDiskIsToldOnceAndEditingGoesOn) {
+  std::string file = cwd.file("a.txt", "a\n");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  inject_write_fault(0, ENOSPC);
+  ed.type("x");
+  EXPECT_NE(ed.message().find("Cannot write the journal"), std::string::npos) << ed.message();
+  EXPECT_NE(ed.message().find("No space left on device"), std::string::npos) << ed.message();
+  ed.type("y");
+  ed.type("z");
+  inject_write_fault(0, 0);
+  EXPECT_EQ(ed.message().find("Cannot write"), std::string::npos) << "said once";
+  EXPECT_EQ(EditorHarness::buffer_text(), "xyza");
+}
+
+// The journal of a CRYPT buffer holds no plain text, and its key recovers it.
+TEST_F(CrashJournal, ACryptBufferJournalIsEnciphered) {
+  std::string file = cwd.file("s.txt", "");
+  std::string path = crashed_session({"-kkey", file}, "top secret words");
+  std::string bytes = slurp(path);
+  EXPECT_EQ(bytes.find("secret"), std::string::npos);
+  EditorHarness ed(HarnessOptions{.args = {"-kkey", file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "top secret words");
+}
+
+TEST_F(CrashJournal, ADirectoryOfAnotherUserIsRefusedForTheFallback) {
+  TempDir tmp{"journal-tmp"};
+  ScopedEnv tmp_env{"TMPDIR", tmp.path()};
+  fs::create_directories(dir);
+  if (chown(dir.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a directory away needs root";
+  use_crash_journal();
+  std::string why;
+  EXPECT_EQ(journal_directory(&why), tmp.path() + "/quill-journals-" + std::to_string(geteuid()));
+  EXPECT_NE(why.find("is not a directory of this user"), std::string::npos) << why;
+}
+
+}  // namespace
