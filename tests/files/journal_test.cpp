@@ -150,6 +150,30 @@ TEST_F(CrashJournal, SavingReadingAgainAndGivingUpRemoveTheJournal) {
   }
 }
 
+// Undo back to the text as read leaves nothing to recover; the next change starts again.
+TEST_F(CrashJournal, UndoingBackToTheSavedTextRemovesTheJournal) {
+  std::string file = cwd.file("a.txt", "a\n");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  ed.type("typed");
+  ASSERT_EQ(journals().size(), 1u);
+  ed.type("\x1f");  // undo
+  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_TRUE(journals().empty());
+  ed.type("\x1b\x1f");  // redo
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(journals().size(), 1u);
+}
+
+TEST_F(CrashJournal, AJournalBegunAgainAfterUndoingToTheSavedTextRecovers) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string before;
+  crashed_session({file}, "typed\x1f\x1b\x1f!"sv, &before);  // type, undo, redo, type
+  EXPECT_EQ(before, "typed!a");
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE);
+  EXPECT_EQ(EditorHarness::buffer_text(), before);
+}
+
 TEST_F(CrashJournal, ExitingWithConsentRemovesTheJournal) {
   std::string file = cwd.file("a.txt", "a\n");
   EditorHarness ed(HarnessOptions{.args = {file}});
