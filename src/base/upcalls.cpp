@@ -12,6 +12,17 @@ void keep_message(const char* fmt, ...) { copy_field(lastmesg, fmt); }
 int abort_key() { return abortc; }
 void drop_key(int) {}
 
+// Nor a window or a command to run.
+int refuse_buffer(Buffer*) { return FALSE; }
+int refuse_argument(char*, int) { return FALSE; }
+CommandFunction no_command(const char*) { return nullptr; }
+const char* no_name(int) { return ""; }
+CommandFunction unbound(int) { return nullptr; }
+void no_hook(Hook) {}
+void keep_buffer(Buffer*) {}
+
 }  // namespace
 
-Upcalls upcalls = {keep_message, abort_key, drop_key};
+Upcalls upcalls = {keep_message, abort_key,       drop_key,   refuse_buffer, refuse_buffer, abort_key,
+                   refuse_argument, no_command, no_name, unbound,       no_hook,       keep_buffer,
+                   keep_buffer};

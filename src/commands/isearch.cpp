@@ -9,16 +9,17 @@
 #include "base/bounded.h"
 #include "base/chartab.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "base/keycode.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "commands/textentry.h"
-#include "core/editor.h"
+#include "input/keyread.h"
+#include "commands/corecmds.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/bindings.h"
-#include "keys/complete.h"
-#include "keys/prompt.h"
+#include "input/complete.h"
+#include "input/prompt.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
@@ -36,16 +37,6 @@ int iskeys[NKEYS];
 int iskeycount = 0;
 int isreplay = -1;  // next key to replay, -1 while keys come from the keyboard
 bool searching = false;
-int pushedkey = -1;
-int (*savedgetc)() = nullptr;
-
-int uneat() {
-  term.op_getc = savedgetc;
-  int k = pushedkey;
-  pushedkey = -1;
-  return k;
-}
-
 void record(int k) {
   iskeys[iskeycount++] = k;
   iskeys[iskeycount] = 0;
@@ -83,9 +74,9 @@ int get_char() {
     return get_char();
   }
   if (k == isterm) return k;
-  const KeyBinding* kp = getbind(k);
-  if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == cex || kp->target.command == meta)) {
-    int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
+  CommandFunction prefix_command = upcalls.bound_command(k);
+  if (prefix_command == cex || prefix_command == meta) {
+    int flag = prefix_command == meta ? KEY_META : KEY_CTLX;
     int k2 = get_key();
     k = upperc(k2 & 0xFF) | (k2 & ~0xFF) | flag;
   }
@@ -93,10 +84,7 @@ int get_char() {
   return k;
 }
 
-CommandFunction bound_command(int k) {
-  const KeyBinding* kp = getbind(k);
-  return kp != nullptr && kp->kind == BIND_COMMAND ? kp->target.command : nullptr;
-}
+CommandFunction bound_command(int k) { return upcalls.bound_command(k); }
 
 // The plain search for the whole pattern once more; the point does not move on failure.
 int scanmore(int dir) {
@@ -345,11 +333,3 @@ int isearch_paste(const char* text, int len) {
   return TRUE;
 }
 
-bool key_pushed_back() { return pushedkey != -1; }
-
-void reeat(int c) {
-  if (pushedkey != -1) return;
-  pushedkey = c;
-  savedgetc = term.op_getc;
-  term.op_getc = uneat;
-}

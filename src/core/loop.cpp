@@ -6,6 +6,8 @@
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "commands/paste.h"
+#include "input/keyread.h"
+#include "commands/corecmds.h"
 #include "core/editor.h"
 #include "base/globals.h"
 #include "display/display.h"

@@ -13,6 +13,7 @@
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "commands/tags.h"
+#include "input/keyread.h"
 #include "core/editor.h"
 #include "core/resize.h"
 #include "display/display.h"
@@ -21,6 +22,7 @@
 #include "files/filecmds.h"
 #include "files/journal.h"
 #include "keys/bindings.h"
+#include "macro/cmdline.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
 #include "platform/keyinput.h"
@@ -28,6 +30,7 @@
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/killring.h"
+#include "windows/wincmds.h"
 
 static const char mainbuf[] = "main";
 
@@ -257,7 +260,8 @@ int quill_main(int argc, char** argv) {
     std::fprintf(stderr, "quill: unknown option %s\n%s", bad, usage_line);
     return 2;
   }
-  upcalls = Upcalls{mlwrite, tgetc, untgetc};
+  upcalls = Upcalls{mlwrite,       tgetc,      untgetc,       bclear,   wpopup,           getcmd,           cmdline_arg,
+                    fncmatch,      namval,     bound_command, run_hook, unbind_buf, release_procedure};
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

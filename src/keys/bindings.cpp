@@ -14,7 +14,10 @@
 #include "commands/shellcmds.h"
 #include "commands/textentry.h"
 #include "commands/words.h"
-#include "core/editor.h"
+#include "input/keyread.h"
+#include "input/kbdmacro.h"
+#include "commands/corecmds.h"
+#include "base/chartab.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "files/crypt.h"
@@ -333,4 +336,30 @@ void unbind_buf(Buffer* bp) {
     else
       ++i;
   }
+}
+
+// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it. A
+// key is one byte: under UTF-8 the rest of a character it begins is not left to be read
+// as keys of its own.
+int getcmd() {
+  int c = get_key();
+  const KeyBinding* kp = getbind(c);
+  if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
+    int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
+    int k = get_key();
+    drop_rest_of_character(k);
+    return upperc(k & 0xFF) | (k & ~0xFF) | flag;
+  }
+  drop_rest_of_character(c);
+  return c;
+}
+
+CommandFunction bound_command(int c) {
+  const KeyBinding* kp = getbind(c);
+  return kp != nullptr && kp->kind == BIND_COMMAND ? kp->target.command : nullptr;
+}
+
+void run_hook(Hook hook) {
+  static KeyBinding* const hooks[] = {&readhook, &wraphook, &writehook, &exbhook, &bufhook};
+  execkey(hooks[hook], FALSE, 1);
 }

@@ -1,6 +1,7 @@
 // The command name table, the key binding table and the hooks.
 #pragma once
 #include "base/status.h"
+#include "base/upcalls.h"
 #include "text/line.h"
 
 enum BindKind { BIND_NONE = 0, BIND_COMMAND = 1, BIND_PROCEDURE = 2 };
@@ -34,6 +35,11 @@ CommandFunction fncmatch(const char* name);
 KeyBinding* getbind(int c);
 const char* getfname(const KeyBinding* kp);
 int execkey(const KeyBinding* kp, int f, int n);
+// The next key as a command key: a key bound to meta-prefix or ctlx-prefix is folded
+// into the key that follows it.
+int getcmd();
+CommandFunction bound_command(int c);  // null when c is unbound or runs a procedure
+void run_hook(Hook hook);  // the hook, as FALSE and 1
 int set_key(KeyBinding* kp, const char* name);
 int unbindchar(int c);        // FALSE when the key was not bound
 void unbind_buf(Buffer* bp);  // drops every procedure binding to bp

@@ -10,8 +10,8 @@
 #include "keys/bindcmds.h"
 #include "keys/bindings.h"
 #include "base/keycode.h"
-#include "keys/prompt.h"
-#include "macro/convert.h"
+#include "input/prompt.h"
+#include "base/convert.h"
 #include "macro/eval.h"
 #include "macro/procedure.h"
 

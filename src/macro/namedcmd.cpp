@@ -8,7 +8,7 @@
 #include "base/status.h"
 #include "display/message.h"
 #include "keys/bindings.h"
-#include "keys/complete.h"
+#include "input/complete.h"
 #include "macro/cmdline.h"
 
 int namedcmd(int f, int n) {

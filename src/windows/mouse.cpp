@@ -7,7 +7,7 @@
 #include "base/globals.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
-#include "core/editor.h"
+#include "commands/corecmds.h"
 #include "display/message.h"
 #include "platform/terminal.h"
 #include "text/charset.h"

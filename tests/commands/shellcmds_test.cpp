@@ -14,7 +14,6 @@
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "commands/regioncmds.h"
-#include "core/editor.h"
 #include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"

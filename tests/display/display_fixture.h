@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "commands/corecmds.h"
 #include "base/globals.h"
 #include "keys/bindings.h"
 #include "support/editor_harness.h"

@@ -8,7 +8,8 @@
 
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/editor.h"
+#include "input/kbdmacro.h"
+#include "commands/corecmds.h"
 #include "base/globals.h"
 #include "keys/bindcmds.h"
 #include "platform/selfpath.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "commands/motion.h"
-#include "core/editor.h"
 #include "display/message.h"
 #include "macro/eval.h"
 #include "macro/namedcmd.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
 #include "macro/macro_fixture.h"
 
 using namespace macro_test;

@@ -9,7 +9,6 @@
 
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/editor.h"
 #include "macro/eval.h"
 #include "macro/macro_fixture.h"
 #include "text/memory.h"

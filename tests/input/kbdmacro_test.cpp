@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "core/editor.h"
+#include "input/kbdmacro.h"
 #include "support/case_name.h"
 #include "support/editor_harness.h"
 

@@ -1,17 +1,18 @@
 // Prompts on the message line, keyboard side: yes-or-no questions and lines of text.
-#include "keys/prompt.h"
+#include "input/prompt.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 
-#include "core/editor.h"
+#include "input/keyread.h"
+#include "input/kbdmacro.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "base/keycode.h"
-#include "macro/cmdline.h"
-#include "macro/convert.h"
+#include "base/convert.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
@@ -188,7 +189,7 @@ namespace {
 
 // Always put to the keyboard, also while a command line runs.
 int yes_or_no() {
-  int c = getcmd();
+  int c = upcalls.getcmd();
   if (c == abortc) return ABORT;
   return (c == 'y' || c == 'Y') ? TRUE : FALSE;
 }
@@ -209,7 +210,7 @@ int mlreply(const char* prompt, char* buf, int nbuf) { return nextarg(prompt, bu
 
 int nextarg(const char* prompt, char* buf, int size, int terminator, bool escape_aborts) {
   // While a command line executes, its next argument answers.
-  if (clexec) return cmdline_arg(buf, size);
+  if (clexec) return upcalls.cmdline_arg(buf, size);
   if (discmd)
     mlwrite("%s", prompt);
   else

@@ -1,6 +1,6 @@
 // Reading names with completion, the completion lists, the search-style prompt and the
 // visible echo of a text.
-#include "keys/complete.h"
+#include "input/complete.h"
 
 #include <pwd.h>
 
@@ -10,21 +10,19 @@
 #include <string>
 
 #include "base/bounded.h"
-#include "commands/buffercmds.h"
-#include "core/editor.h"
+#include "input/keyread.h"
+#include "input/kbdmacro.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/bindings.h"
 #include "base/keycode.h"
-#include "keys/prompt.h"
-#include "macro/cmdline.h"
+#include "input/prompt.h"
 #include "platform/filelist.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/charset.h"
-#include "windows/wincmds.h"
 
 namespace {
 
@@ -81,7 +79,7 @@ bool starts_with(const char* candidate, const char* name, int cpos) {
 // Candidate walks in the order the lists use: each calls fn(name) for every candidate.
 template <typename Fn>
 void each_command(Fn&& fn) {
-  for (int i = 0; i < numfunc; ++i) fn(names[i].name);
+  for (int i = 0; *upcalls.namval(i) != '\0'; ++i) fn(upcalls.namval(i));
 }
 
 template <typename Fn>
@@ -128,7 +126,7 @@ void extend_while_unique(char* name, int* cpos, Walk&& walk) {
 template <typename Walk>
 void show_candidates(const char* name, int cpos, Walk&& walk) {
   Buffer* bp = bfind(LIST_BUFFER, TRUE, BUF_INVISIBLE);
-  if (bp == nullptr || bclear(bp) != TRUE) {
+  if (bp == nullptr || upcalls.bclear(bp) != TRUE) {
     ctrlg(FALSE, 0);
     term.op_flush();
     return;
@@ -137,7 +135,7 @@ void show_candidates(const char* name, int cpos, Walk&& walk) {
   walk([&](const char* candidate) {
     if (room_left && starts_with(candidate, name, cpos)) room_left = addline(bp, candidate) == TRUE;
   });
-  wpopup(bp);
+  upcalls.wpopup(bp);
 }
 
 void run_completer(int kind, char* name, int* cpos) {
@@ -226,7 +224,7 @@ const char* ask_command(const char* prompt) { return complete(prompt, nullptr, C
 const char* complete(const char* prompt, const char* defval, int kind, int maxlen) {
   maxlen = std::clamp(maxlen, 0, NCOMPLETE - 1);
   // From a command line the next argument is the answer, without completion.
-  if (clexec) return cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
+  if (clexec) return upcalls.cmdline_arg(cbuf, maxlen + 1) == TRUE ? cbuf : nullptr;
   int cpos = 0;
   WholeCharacters typed;
   cbuf[0] = '\0';
@@ -290,13 +288,13 @@ const char* complete(const char* prompt, const char* defval, int kind, int maxle
 
 CommandFunction getname(const char* prompt) {
   const char* name = ask_command(prompt);
-  return name != nullptr ? fncmatch(name) : nullptr;
+  return name != nullptr ? upcalls.fncmatch(name) : nullptr;
 }
 
 int getcommand(const char* prompt, CommandFunction* fn) {
   const char* name = ask_command(prompt);
   if (name == nullptr) return ABORT;
-  *fn = fncmatch(name);
+  *fn = upcalls.fncmatch(name);
   if (*fn == nullptr) {
     mlwrite("[No such function]");
     return FALSE;

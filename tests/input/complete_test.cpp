@@ -1,6 +1,6 @@
 // Names read with completion (commands, buffers, file names), the completion lists, the
 // search-style prompt, and execute-named-command, typed through the real readers.
-#include "keys/complete.h"
+#include "input/complete.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "macro/convert.h"
+#include "base/convert.h"
 
 #include <climits>
 #include <cstring>

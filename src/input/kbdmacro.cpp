@@ -1,8 +1,10 @@
 // Keyboard macros: recording starts and ends here, playback is armed here; the keys
 // themselves are stored and replayed by the lowest key reader, tgetc.
+#include "input/kbdmacro.h"
+
 #include "base/globals.h"
-#include "core/editor.h"
 #include "display/message.h"
+#include "platform/terminal.h"
 
 int ctlxlp(int f, int n) {
   if (kbdmode != KBD_STOP) {
@@ -38,4 +40,11 @@ int ctlxe(int f, int n) {
   kbdmode = KBD_PLAY;
   kbdptr = kbdm;
   return TRUE;
+}
+
+int ctrlg(int f, int n) {
+  term.op_beep();
+  kbdmode = KBD_STOP;
+  mlwrite("[Aborted]");
+  return ABORT;
 }

@@ -1,9 +1,9 @@
-// Small commands of the editor core: exit, abort, the prefixes and nop.
-#include "core/editor.h"
+// Small commands of the editor: exit, the prefixes and nop.
+#include "commands/corecmds.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 
@@ -39,13 +39,6 @@ int quickexit(int f, int n) {
   return TRUE;
 }
 
-int ctrlg(int f, int n) {
-  term.op_beep();
-  kbdmode = KBD_STOP;
-  mlwrite("[Aborted]");
-  return ABORT;
-}
-
 int meta(int f, int n) {
   prefix |= KEY_META;
   predef = f;
@@ -64,9 +57,3 @@ int cex(int f, int n) {
 int unarg(int f, int n) { return TRUE; }
 
 int nullproc(int f, int n) { return TRUE; }
-
-int resterr() {
-  term.op_beep();
-  mlwrite("[That command is RESTRICTED]");
-  return FALSE;
-}

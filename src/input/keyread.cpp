@@ -1,11 +1,10 @@
 // The three key readers every other reader of keys uses.
+#include "input/keyread.h"
+
 #include "base/chartab.h"
 #include "base/globals.h"
-#include "commands/isearch.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/bindings.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/charset.h"
@@ -13,6 +12,15 @@
 namespace {
 
 bool paste_welcome = false;  // the reader waiting now takes a paste
+int pushedkey = -1;
+int (*savedgetc)() = nullptr;
+
+int uneat() {
+  term.op_getc = savedgetc;
+  int k = pushedkey;
+  pushedkey = -1;
+  return k;
+}
 
 int next_entry() {
   if (cpending) {
@@ -99,6 +107,15 @@ void untgetc(int c) {
   charpending = c;
 }
 
+bool key_pushed_back() { return pushedkey != -1; }
+
+void reeat(int c) {
+  if (pushedkey != -1) return;
+  pushedkey = c;
+  savedgetc = term.op_getc;
+  term.op_getc = uneat;
+}
+
 int get_key() {
   int c = tgetc();
   if (c == 0) {
@@ -147,22 +164,6 @@ void drop_rest_of_character(int c) {
   if (!utf8_text() || c < 0x80 || c > 0xFF) return;  // not a plain byte beyond ASCII
   char rest[MAX_SEQUENCE];
   read_character(c, rest);
-}
-
-// A key bound to meta-prefix or ctlx-prefix is folded into the key that follows it. A
-// key is one byte: under UTF-8 the rest of a character it begins is not left to be read
-// as keys of its own.
-int getcmd() {
-  int c = get_key();
-  const KeyBinding* kp = getbind(c);
-  if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == meta || kp->target.command == cex)) {
-    int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
-    int k = get_key();
-    drop_rest_of_character(k);
-    return upperc(k & 0xFF) | (k & ~0xFF) | flag;
-  }
-  drop_rest_of_character(c);
-  return c;
 }
 
 // Only the abort key is taken out of what was typed ahead; every other key stays queued
