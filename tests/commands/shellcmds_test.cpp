@@ -17,7 +17,7 @@
 #include "files/crypt.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/subprocess.h"

@@ -5,7 +5,7 @@
 
 #include "commands/corecmds.h"
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/editor_harness.h"
 
 namespace display_test {

@@ -12,8 +12,8 @@
 #include "base/keycode.h"
 #include "commands/buffercmds.h"
 #include "support/scoped_fs.h"
-#include "macro/cmdline.h"
-#include "macro/eval.h"
+#include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/eval.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

@@ -9,12 +9,12 @@
 
 #include "base/globals.h"
 #include "commands/buffercmds.h"
-#include "keys/bindcmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindcmds.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "support/scoped_fs.h"
-#include "macro/cmdline.h"
-#include "macro/procedure.h"
+#include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/procedure.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

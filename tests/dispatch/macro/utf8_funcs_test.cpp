@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/chartab.h"
-#include "macro/values_fixture.h"
+#include "dispatch/macro/values_fixture.h"
 #include "text/charset.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "base/bounded.h"
 #include "display/message.h"
 #include "files/fileio.h"
-#include "keys/bindcmds.h"
-#include "macro/eval.h"
-#include "macro/procedure.h"
+#include "dispatch/bindcmds.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/procedure.h"
 #include "text/line.h"
 
 namespace {

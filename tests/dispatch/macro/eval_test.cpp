@@ -1,13 +1,13 @@
 // Token kinds and values, the value conventions, user variables in their frames, and
 // the set, global, local and display commands.
-#include "macro/eval.h"
+#include "dispatch/macro/eval.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/globals.h"
-#include "macro/values_fixture.h"
+#include "dispatch/macro/values_fixture.h"
 #include "text/buffer.h"
 #include "windows/wincmds.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "base/chartab.h"
 #include "text/line.h"

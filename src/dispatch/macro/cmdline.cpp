@@ -1,5 +1,5 @@
 // Command lines: reading tokens, evaluating arguments, and running one line.
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 
 #include <algorithm>
 #include <string>
@@ -7,13 +7,13 @@
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "display/message.h"
-#include "keys/bindcmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindcmds.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "input/prompt.h"
 #include "base/convert.h"
-#include "macro/eval.h"
-#include "macro/procedure.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/procedure.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 
 // ".quillrc", "quill.hlp", then the directories searched last.
 inline constexpr int NPNAMES = 5;

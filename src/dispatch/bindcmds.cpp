@@ -1,5 +1,5 @@
 // The binding commands, the binding listing, help, and the search-path lookup.
-#include "keys/bindcmds.h"
+#include "dispatch/bindcmds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "input/keyread.h"
 #include "input/kbdmacro.h"
 #include "commands/corecmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"
@@ -20,7 +20,7 @@
 #include "input/complete.h"
 #include "base/keycode.h"
 #include "input/prompt.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "platform/selfpath.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"

@@ -11,7 +11,7 @@
 #include "input/kbdmacro.h"
 #include "commands/corecmds.h"
 #include "base/globals.h"
-#include "keys/bindcmds.h"
+#include "dispatch/bindcmds.h"
 #include "platform/selfpath.h"
 #include "base/keycode.h"
 #include "support/scoped_fs.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/macro_fixture.h"
+#include "dispatch/macro/macro_fixture.h"
 
 using namespace macro_test;
 

@@ -7,9 +7,9 @@
 
 #include "commands/motion.h"
 #include "display/message.h"
-#include "macro/eval.h"
-#include "macro/namedcmd.h"
-#include "macro/macro_fixture.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/namedcmd.h"
+#include "dispatch/macro/macro_fixture.h"
 
 using namespace macro_test;
 

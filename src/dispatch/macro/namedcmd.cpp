@@ -1,15 +1,15 @@
 // execute-named-command: a command name read with completion, run with the numeric
 // argument the command itself received.
-#include "macro/namedcmd.h"
+#include "dispatch/macro/namedcmd.h"
 
 #include <cstring>
 
 #include "base/globals.h"
 #include "base/status.h"
 #include "display/message.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "input/complete.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 
 int namedcmd(int f, int n) {
   if (clexec) {

@@ -1,6 +1,6 @@
 // The procedure interpreter: runs a buffer's lines as command lines with the directives,
 // stores procedures, runs command files, and reports where a macro failed.
-#include "macro/procedure.h"
+#include "dispatch/macro/procedure.h"
 
 #include <cstring>
 
@@ -12,15 +12,15 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
-#include "keys/bindcmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindcmds.h"
+#include "dispatch/bindings.h"
 #include "input/complete.h"
 #include "base/keycode.h"
 #include "input/prompt.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "base/convert.h"
-#include "macro/eval.h"
-#include "macro/namedcmd.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/namedcmd.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"

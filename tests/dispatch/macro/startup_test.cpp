@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/scoped_fs.h"
-#include "macro/eval.h"
-#include "macro/macro_fixture.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/macro_fixture.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

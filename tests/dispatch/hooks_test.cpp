@@ -5,7 +5,7 @@
 
 #include "base/globals.h"
 #include "commands/buffercmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 #include "text/undo.h"

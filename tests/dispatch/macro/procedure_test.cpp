@@ -9,8 +9,8 @@
 
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "macro/eval.h"
-#include "macro/macro_fixture.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/macro_fixture.h"
 #include "text/memory.h"
 
 using namespace macro_test;

@@ -1,15 +1,15 @@
 // Evaluating tokens, the value conventions, and the user variables in their frames.
-#include "macro/eval.h"
+#include "dispatch/macro/eval.h"
 
 #include <cstring>
 
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "display/message.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "input/prompt.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "base/convert.h"
 #include "text/buffer.h"
 #include "text/killring.h"
