@@ -1,5 +1,6 @@
-// The house runs one way: a room includes only the rooms beneath it. The includes are read
-// from the sources themselves, so an include that reaches up fails here with its place.
+// The house runs one way: a room includes only its own floor and the floors beneath it. The
+// includes are read from the sources themselves, so an include that reaches up fails here
+// with its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
