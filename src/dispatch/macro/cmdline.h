@@ -1,5 +1,5 @@
 // Command lines of the macro language: tokens, evaluated arguments, and running one
-// line. The interpreter state (execstr, cmdstatus, execlevel) lives in core/globals.h.
+// line. The interpreter state (execstr, cmdstatus, execlevel) lives in base/globals.h.
 #pragma once
 #include "base/status.h"
 
