@@ -23,6 +23,16 @@ void keep_buffer(Buffer*) {}
 
 }  // namespace
 
-Upcalls upcalls = {keep_message, abort_key,       drop_key,   refuse_buffer, refuse_buffer, abort_key,
-                   refuse_argument, no_command, no_name, unbound,       no_hook,       keep_buffer,
-                   keep_buffer};
+Upcalls upcalls = {.mlwrite = keep_message,
+                   .tgetc = abort_key,
+                   .untgetc = drop_key,
+                   .bclear = refuse_buffer,
+                   .wpopup = refuse_buffer,
+                   .getcmd = abort_key,
+                   .cmdline_arg = refuse_argument,
+                   .fncmatch = no_command,
+                   .namval = no_name,
+                   .bound_command = unbound,
+                   .run_hook = no_hook,
+                   .unbind_buf = keep_buffer,
+                   .release_procedure = keep_buffer};

@@ -84,8 +84,6 @@ int get_char() {
   return k;
 }
 
-CommandFunction bound_command(int k) { return upcalls.bound_command(k); }
-
 // The plain search for the whole pattern once more; the point does not move on failure.
 int scanmore(int dir) {
   setjtable();
@@ -188,7 +186,7 @@ class ISearch {
   // A search key searches on (GO_ON); delete-previous-character
   // takes the last character back; any other command ends the search and runs after it.
   int command_key(int k) {
-    CommandFunction fn = bound_command(k);
+    CommandFunction fn = upcalls.bound_command(k);
     if (fn == forwsearch || fn == forwhunt || fn == fisearch || fn == backsearch || fn == backhunt ||
         fn == risearch) {
       dir_ = fn == forwsearch || fn == forwhunt || fn == fisearch ? DIR_FORWARD : DIR_REVERSE;

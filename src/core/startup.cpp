@@ -260,8 +260,19 @@ int quill_main(int argc, char** argv) {
     std::fprintf(stderr, "quill: unknown option %s\n%s", bad, usage_line);
     return 2;
   }
-  upcalls = Upcalls{mlwrite,       tgetc,      untgetc,       bclear,   wpopup,           getcmd,           cmdline_arg,
-                    fncmatch,      namval,     bound_command, run_hook, unbind_buf, release_procedure};
+  upcalls = Upcalls{.mlwrite = mlwrite,
+                    .tgetc = tgetc,
+                    .untgetc = untgetc,
+                    .bclear = bclear,
+                    .wpopup = wpopup,
+                    .getcmd = getcmd,
+                    .cmdline_arg = cmdline_arg,
+                    .fncmatch = fncmatch,
+                    .namval = namval,
+                    .bound_command = bound_command,
+                    .run_hook = run_hook,
+                    .unbind_buf = unbind_buf,
+                    .release_procedure = release_procedure};
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;
