@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "base/bounded.h"
+#include "base/convert.h"
 #include "base/globals.h"
 #include "base/upcalls.h"
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "input/keyread.h"
 #include "display/message.h"
 #include "input/complete.h"
+#include "input/keyread.h"
 #include "input/prompt.h"
-#include "base/convert.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/charset.h"

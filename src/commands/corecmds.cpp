@@ -1,5 +1,6 @@
 // Small commands of the editor: exit, the prefixes and nop.
 #include "commands/corecmds.h"
+
 #include "base/globals.h"
 #include "display/message.h"
 #include "files/filecmds.h"

@@ -10,10 +10,10 @@
 #include "base/keycode.h"
 #include "commands/motion.h"
 #include "commands/search.h"
-#include "input/keyread.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "input/complete.h"
+#include "input/keyread.h"
 #include "platform/terminal.h"
 #include "text/undo.h"
 

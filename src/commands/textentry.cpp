@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/globals.h"
-#include "base/upcalls.h"
 #include "base/keycode.h"
+#include "base/upcalls.h"
 #include "commands/cmode.h"
 #include "commands/motion.h"
 #include "input/keyread.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "commands/buffercmds.h"
-#include "commands/motion.h"
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "base/upcalls.h"
+#include "commands/buffercmds.h"
+#include "commands/motion.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"

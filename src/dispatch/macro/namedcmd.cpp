@@ -6,10 +6,10 @@
 
 #include "base/globals.h"
 #include "base/status.h"
-#include "display/message.h"
 #include "dispatch/bindings.h"
-#include "input/complete.h"
 #include "dispatch/macro/cmdline.h"
+#include "display/message.h"
+#include "input/complete.h"
 
 int namedcmd(int f, int n) {
   if (clexec) {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/bounded.h"
-#include "display/message.h"
-#include "files/fileio.h"
 #include "dispatch/bindcmds.h"
 #include "dispatch/macro/eval.h"
 #include "dispatch/macro/procedure.h"
+#include "display/message.h"
+#include "files/fileio.h"
 #include "text/line.h"
 
 namespace {
