@@ -250,8 +250,9 @@ bool updpos() {
   curcol = column_of(curwp->point_line, curwp->point_offset, false) - wp->first_col;
   int jump = std::max(hjump, 1);
   if (curcol < 0) {
-    int steps = (-curcol + jump - 1) / jump;
-    if (static_cast<long long>(steps) * jump <= wp->first_col) {
+    // In long long: a first column near the largest int ($fcol) puts curcol as far below 0.
+    long long steps = (-static_cast<long long>(curcol) + jump - 1) / jump;
+    if (steps * jump <= wp->first_col) {
       wp->first_col -= steps * jump;
       curcol += steps * jump;
     } else {
