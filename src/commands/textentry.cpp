@@ -11,6 +11,7 @@
 #include "base/keycode.h"
 #include "keys/prompt.h"
 #include "text/charset.h"
+#include "text/edits.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
@@ -126,6 +127,7 @@ void trim_line() {
   int used = lp->length();
   while (used > curwp->point_offset && is_blank(lp->at(used - 1))) --used;
   if (used == lp->length()) return;
+  report_change(curbp, {lp, used, lp->length() - used, false, 0, false});
   lp->used = used;
   clamp_positions(lp);
 }
@@ -231,6 +233,7 @@ int twiddle(int f, int n) {
   for (int i = first; i < end; ++i) {
     curwp->point_offset = i;
     undo_insert(UNDO_REPC, 1, lp->at(i));
+    report_change(curbp, {lp, i, 1, false, 1, false});
     lp->put(i, static_cast<unsigned char>(swapped[i - first]));
   }
   curwp->point_offset = o == end ? o : first + (end - mid);  // between the two, as it was

@@ -25,6 +25,7 @@
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 
@@ -228,6 +229,7 @@ int quill_main(int argc, char** argv) {
     return written ? 0 : 1;
   }
   upcalls = Upcalls{mlwrite, tgetc, untgetc};
+  install_syntax_listener();
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

@@ -15,6 +15,7 @@ struct VideoRow {
   int hl_start, hl_end;
   char* text;       // max_col characters
   uint32_t* glyph;  // per column: GLYPH_NONE, or the character shown there (display/glyphs.h)
+  uint8_t* colour;  // per column: 0 for the row's colour, else a colour number + 1
 };
 
 extern VideoRow** virtual_rows;

@@ -15,7 +15,7 @@
 #include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/linenum.h"
+#include "text/edits.h"
 #include "text/undo.h"
 
 namespace {
@@ -96,6 +96,7 @@ int readin(const char* fname, int lockfl) {
     summary(status, "Read", count);
   }
   term.op_keypad_on();
+  lines_relinked(curbp);
   reset_windows();
   return status == FIO_NOFILE || status == FIO_ERROR ? FALSE : TRUE;
 }
@@ -132,7 +133,7 @@ int ifile(const char* fname) {
   Line* last;
   status = read_lines(above, &last, &count, &chars);
   ffclose();
-  lnum_forget(curbp);
+  lines_relinked(curbp);
   for (int i = 0; i < MARK_COUNT; ++i)
     if (parked[i]) curwp->mark_line[i] = above->next;
   record_insertion(above->next, chars);

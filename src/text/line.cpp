@@ -12,6 +12,7 @@
 #include "platform/terminal.h"
 #include "text/charset.h"
 #include "text/killring.h"
+#include "text/edits.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -63,6 +64,7 @@ void unlink_line(Line* lp) {
 
 void unlink(Buffer* bp, Line* lp) {
   lnum_unlinking(bp, lp);
+  if (text_listener.unlinking != nullptr) text_listener.unlinking(bp, lp);
   unlink_line(lp);
 }
 
@@ -73,6 +75,7 @@ void replace_in_ring(Buffer* bp, Line* old, Line* fresh) {
   old->prev->next = fresh;
   old->next->prev = fresh;
   lnum_replaced(bp, old, fresh);
+  if (text_listener.replaced != nullptr) text_listener.replaced(bp, old, fresh);
 }
 
 // Calls fn(line, offset) for the point and the set marks of every window.
@@ -115,6 +118,7 @@ int delete_forward(long n, int kflag) {
     }
     int c = static_cast<int>(chunk);
     lchange(WIN_EDIT);
+    report_change(curbp, {lp, o, c, false, 0, false});
     undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
     if (kflag)
       for (int i = 0; i < c; ++i)
@@ -149,6 +153,7 @@ int delete_backward(long n, int kflag) {
     int c = static_cast<int>(chunk);
     int s = o - c;
     lchange(WIN_EDIT);
+    report_change(curbp, {lp, s, c, false, 0, false});
     curwp->point_offset = s;  // the record is written where the deleted text starts
     undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
     curwp->point_offset = o;
@@ -216,6 +221,7 @@ void lfree(Line* lp) {
       }
   }
   lnum_unlinking_any(lp);
+  if (text_listener.unlinking != nullptr) text_listener.unlinking(nullptr, lp);
   unlink_line(lp);
   release(lp);
 }
@@ -245,6 +251,7 @@ int linsert(int n, int c) {
       mlwrite("bug: linsert");
       return FALSE;
     }
+    report_change(curbp, {lp, 0, 0, false, n, true});
     Line* fresh = lalloc_checked(round_to_block(n));
     if (fresh == nullptr) return FALSE;
     fresh->used = n;
@@ -255,6 +262,7 @@ int linsert(int n, int c) {
     return TRUE;
   }
 
+  report_change(curbp, {lp, o, 0, false, n, false});
   Line* target = lp;
   if (static_cast<int64_t>(lp->used) + n > lp->size) {
     target = grown_line(static_cast<int64_t>(lp->used) + n);
@@ -289,6 +297,7 @@ int lnewline() {
   int o = curwp->point_offset;
   Line* above = lalloc(o);
   if (above == nullptr) return FALSE;
+  report_change(curbp, {lp, o, 0, false, 0, true});
   std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
   std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
   lp->used -= o;
@@ -413,11 +422,13 @@ int ldelnewline() {
   if (l2 == curbp->header) {
     if (l1->used == 0) {
       undo_insert(UNDO_DELC, 1, CR);
+      report_change(curbp, {l1, 0, 0, true, 0, false});
       lfree(l1);  // the empty last line goes
     }
     return TRUE;
   }
   undo_insert(UNDO_DELC, 1, CR);
+  report_change(curbp, {l1, l1->used, 0, true, 0, false});
 
   int used1 = l1->used;
   if (l1->size - used1 >= l2->used) {
@@ -471,6 +482,7 @@ int change_case_at(Line* lp, int offset, bool upper) {
     if (changed[i] == lp->text()[offset + i]) continue;
     curwp->point_offset = offset + i;
     undo_insert(UNDO_REPC, 1, lp->at(offset + i));
+    report_change(curbp, {lp, offset + i, 1, false, 1, false});
     lp->put(offset + i, static_cast<unsigned char>(changed[i]));
   }
   return end;
@@ -487,6 +499,7 @@ char* getctext(char* dest) {
 int addline(Buffer* bp, const char* s, int len) {
   Line* lp = lalloc(len);
   if (lp == nullptr) return FALSE;
+  report_change(bp, {bp->header, 0, 0, false, len, true});
   std::memcpy(lp->text(), s, static_cast<std::size_t>(len));
   link_before(bp, lp, bp->header);
   if (bp->dot_line == bp->header) bp->dot_line = lp;

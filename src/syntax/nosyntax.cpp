@@ -1,0 +1,19 @@
+// A build without the grammars (QUILL_SYNTAX=OFF): no language is known, nothing is
+// coloured, and the settings are kept only to be read back.
+#include "syntax/highlight.h"
+
+bool syntax_enabled = true;
+long syntax_size_limit = 8L << 20;
+
+void install_syntax_listener() {}
+const char* buffer_language(const Buffer*) { return ""; }
+bool set_buffer_language(Buffer*, const char* name) { return name[0] == '\0'; }
+void choose_language(Buffer*) {}
+bool colour_rows(Buffer*, const Line*, int) { return false; }
+const uint8_t* row_colours(int, int* len) {
+  *len = 0;
+  return nullptr;
+}
+bool syntax_pending() { return false; }
+bool syntax_step(long) { return false; }
+bool syntax_queries_load(const char**) { return true; }
