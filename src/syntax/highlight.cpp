@@ -320,8 +320,9 @@ void on_changing(Buffer* bp, const TextChange& c) {
   }
   p->stale = true;
   p->reading = Place{};
+  long delta = static_cast<long>(c.added) + c.added_break - c.removed - c.removed_break;
+  if (p->total >= 0) p->total += delta;
   if (p->fresh) {
-    p->total = -1;
     p->anchor = Place{};
     return;
   }
@@ -340,8 +341,7 @@ void on_changing(Buffer* bp, const TextChange& c) {
   edit.old_end_point = c.removed_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.removed)};
   edit.new_end_point = c.added_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.added)};
   if (p->tree != nullptr) ts_tree_edit(p->tree, &edit);
-  p->total += static_cast<long>(edit.new_end_byte) - static_cast<long>(edit.old_end_byte);
-  p->anchor = c.lp == bp->header && bp->header->prev == bp->header ? Place{} : before(*p, at);
+  p->anchor = before(*p, at);
 }
 
 void keep_off(Parse& p, Line* lp) {
@@ -545,4 +545,25 @@ bool syntax_queries_load(const char** failure) {
     }
   }
   return true;
+}
+namespace {
+
+void collect_errors(TSNode node, std::vector<ByteSpan>& out) {
+  if (!ts_node_has_error(node)) return;
+  if (ts_node_is_missing(node) || std::strcmp(ts_node_type(node), "ERROR") == 0) {
+    TSNode around = ts_node_is_missing(node) ? ts_node_parent(node) : node;
+    if (ts_node_is_null(around)) around = node;
+    out.push_back({ts_node_start_byte(around), ts_node_end_byte(around)});
+    if (!ts_node_is_missing(node)) return;
+  }
+  for (uint32_t i = 0; i < ts_node_child_count(node); ++i) collect_errors(ts_node_child(node, i), out);
+}
+
+}  // namespace
+
+std::vector<ByteSpan> error_spans(const Buffer* bp) {
+  std::vector<ByteSpan> out;
+  const Parse* p = parse_of(bp);
+  if (p != nullptr && p->tree != nullptr && !p->stale) collect_errors(ts_tree_root_node(p->tree), out);
+  return out;
 }

@@ -3,6 +3,7 @@
 // it answers, for the lines asked about, a colour for each byte.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "text/line.h"
 
@@ -34,3 +35,10 @@ bool syntax_step(long micros);
 // The grammars that fail to load are reported once, and their language stays uncoloured.
 // For tests: whether every built-in query loads, with the first failure's text.
 bool syntax_queries_load(const char** failure);
+
+// Where the parse of bp's text found errors (its complete tree's ERROR nodes, and around
+// its MISSING ones): there two parses of one text may recover differently.
+struct ByteSpan {
+  uint32_t start, end;
+};
+std::vector<ByteSpan> error_spans(const Buffer* bp);

@@ -17,3 +17,4 @@ const uint8_t* row_colours(int, int* len) {
 bool syntax_pending() { return false; }
 bool syntax_step(long) { return false; }
 bool syntax_queries_load(const char**) { return true; }
+std::vector<ByteSpan> error_spans(const Buffer*) { return {}; }
