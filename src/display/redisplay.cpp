@@ -867,7 +867,8 @@ int update(int force) {
     if (wp->update_flags == 0) continue;
     reframe(wp);
     int flags = wp->update_flags;
-    if ((flags & ~WIN_MODE) == WIN_EDIT)
+    // An edit of one line may colour others (a comment opened): every row is rendered.
+    if ((flags & ~WIN_MODE) == WIN_EDIT && !(colorexist && buffer_coloured(wp->buffer)))
       updone(wp);
     else if (flags & ~WIN_MOVE)
       updall(wp);

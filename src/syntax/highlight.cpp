@@ -483,6 +483,11 @@ void choose_language(Buffer* bp) {
   parses[bp] = std::move(fresh);
 }
 
+bool buffer_coloured(const Buffer* bp) {
+  const Parse* p = parse_of(bp);
+  return syntax_enabled && p != nullptr && p->grammar != nullptr && !p->grammar->failed;
+}
+
 bool colour_rows(Buffer* bp, const Line* top, int rows) {
   shown_count = 0;
   if (!syntax_enabled) return false;

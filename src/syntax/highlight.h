@@ -19,6 +19,9 @@ bool set_buffer_language(Buffer* bp, const char* name);
 // The language by the file name and the first line, unless one was set by hand.
 void choose_language(Buffer* bp);
 
+// The buffer has a language and colouring is on (its parse may still be running).
+bool buffer_coloured(const Buffer* bp);
+
 // The colours of `rows` lines from `top` (fewer when the buffer ends): false when the
 // buffer is not coloured now (no language, too big, colouring off, or its first parse
 // still running). Then row_colours(i) holds, for row i, one byte per byte of its line (up

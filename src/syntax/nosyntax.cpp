@@ -9,6 +9,7 @@ void install_syntax_listener() {}
 const char* buffer_language(const Buffer*) { return ""; }
 bool set_buffer_language(Buffer*, const char* name) { return name[0] == '\0'; }
 void choose_language(Buffer*) {}
+bool buffer_coloured(const Buffer*) { return false; }
 bool colour_rows(Buffer*, const Line*, int) { return false; }
 const uint8_t* row_colours(int, int* len) {
   *len = 0;
