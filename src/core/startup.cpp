@@ -229,7 +229,7 @@ int quill_main(int argc, char** argv) {
     return written ? 0 : 1;
   }
   upcalls = Upcalls{mlwrite, tgetc, untgetc};
-  install_syntax_listener();
+  syntax_init();
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

@@ -16,8 +16,9 @@
 #include "syntax/languages.h"
 #include "text/edits.h"
 
+constexpr long DEFAULT_SIZE_LIMIT = 8L << 20;
 bool syntax_enabled = true;
-long syntax_size_limit = 8L << 20;
+long syntax_size_limit = DEFAULT_SIZE_LIMIT;
 
 namespace {
 
@@ -441,7 +442,11 @@ void paint(std::vector<Painted>& spans) {
 
 }  // namespace
 
-void install_syntax_listener() {
+void syntax_init() {
+  syntax_enabled = true;
+  syntax_size_limit = DEFAULT_SIZE_LIMIT;
+  reset_capture_colours();
+  parses.clear();
   text_listener.changing = on_changing;
   text_listener.unlinking = on_unlinking;
   text_listener.replaced = on_replaced;

@@ -10,8 +10,9 @@
 extern bool syntax_enabled;      // $syncolor: colouring on (where the terminal has colours)
 extern long syntax_size_limit;   // $synlimit: buffers of more bytes are not parsed
 
-// The listener of text changes (text/edits.h) is installed by the core at start-up.
-void install_syntax_listener();
+// At start-up: the settings and colours as they start, no buffer parsed, and the
+// listener of text changes (text/edits.h) installed.
+void syntax_init();
 
 const char* buffer_language(const Buffer* bp);  // "" for none
 // "" takes the language away; false, with nothing changed, for a language not built in.

@@ -2,10 +2,14 @@
 // coloured, and the settings are kept only to be read back.
 #include "syntax/highlight.h"
 
+constexpr long DEFAULT_SIZE_LIMIT = 8L << 20;
 bool syntax_enabled = true;
-long syntax_size_limit = 8L << 20;
+long syntax_size_limit = DEFAULT_SIZE_LIMIT;
 
-void install_syntax_listener() {}
+void syntax_init() {
+  syntax_enabled = true;
+  syntax_size_limit = DEFAULT_SIZE_LIMIT;
+}
 const char* buffer_language(const Buffer*) { return ""; }
 bool set_buffer_language(Buffer*, const char* name) { return name[0] == '\0'; }
 void choose_language(Buffer*) {}

@@ -24,16 +24,11 @@ TEST(Grammars, EveryBuiltInQueryLoads) {
   EXPECT_TRUE(syntax_queries_load(&failure)) << failure;
 }
 
-// A terminal with colours, and the settings as they start.
+// A terminal with colours; the settings start afresh with each editor.
 class Colouring : public ::testing::Test {
  protected:
   void SetUp() override { colorexist = true; }
-  void TearDown() override {
-    colorexist = false;
-    syntax_enabled = true;
-    syntax_size_limit = 8L << 20;
-    reset_capture_colours();
-  }
+  void TearDown() override { colorexist = false; }
   // The editor on a file of that name and text.
   std::unique_ptr<EditorHarness> open(const std::string& name, const std::string& text) {
     auto ed = std::make_unique<EditorHarness>(HarnessOptions{.args = {temp_file(name, text)}});
@@ -132,8 +127,9 @@ TEST_F(Colouring, SetSyntaxColorChangesACaptureAndRefusesAnUnknownColour) {
 }
 
 TEST_F(Colouring, ABufferOverTheSizeLimitIsNotParsed) {
-  syntax_size_limit = 4;
   auto ed = open("main.c", "int x;\n");
+  ASSERT_EQ(docmd("set $synlimit 4"), TRUE);
+  redraw(*ed);
   EXPECT_EQ(ed->fore_at(0, 0), WINDOW_FORE);
   ASSERT_EQ(docmd("set $synlimit 100"), TRUE);
   redraw(*ed);
