@@ -149,4 +149,35 @@ TEST(IncrementalParse, ColoursAsAFreshParseAfterEveryStepOfARandomSession) {
   }
 }
 
+// Text no grammar makes sense of: every byte value, NUL among them, a long line, comments
+// and strings that never close, in every language. Colours may be anything, but they
+// cover the lines as a fresh parse's do, the tree stays within the text, and nothing fails.
+TEST(IncrementalParse, BadInputOfEveryKindIsColouredWithoutFault) {
+  std::string binary;
+  for (int b = 0; b < 256; ++b) binary += static_cast<char>(b == '\r' ? 'r' : b);
+  const std::string bad[] = {binary, std::string(33000, 'x') + "/*", "\xff\xfe\xc3(\xe2\x28\xa1", "\"\"\"'''",
+                             std::string("a\0b\0", 4), "\r*/\r", "$(( ${ `"};
+  for (const char* language : {"c", "cpp", "bash", "python", "json", "make"}) {
+    EditorHarness ed;
+    EditorHarness::set_text("start\n");
+    ASSERT_TRUE(set_buffer_language(curbp, language));
+    std::mt19937 rng(7);
+    for (int i = 0; i < 40; ++i) {
+      move_randomly(rng);
+      if (rng() % 3 == 0) {
+        ldelete(static_cast<long>(rng() % 200) - 100, FALSE);
+      } else {
+        const std::string& piece = bad[rng() % (sizeof bad / sizeof bad[0])];
+        linstr(piece.data(), static_cast<long>(piece.size()));
+      }
+      Coloured kept = colours_of(curbp);
+      Coloured fresh = fresh_colours(language);
+      ASSERT_EQ(kept.colours.size(), fresh.colours.size()) << language << " step " << i;
+      uint32_t text_size = 0;
+      for (const Line* lp = curbp->first(); lp != curbp->header; lp = lp->next) text_size += lp->used + 1;
+      for (const ByteSpan& span : kept.errors) ASSERT_LE(span.end, text_size) << language;
+    }
+  }
+}
+
 }  // namespace
