@@ -343,6 +343,7 @@ void on_changing(Buffer* bp, const TextChange& c) {
   edit.new_end_point = c.added_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.added)};
   if (p->tree != nullptr) ts_tree_edit(p->tree, &edit);
   p->anchor = before(*p, at);
+  p->reading = p->anchor;  // the parse reads again from about here
 }
 
 void keep_off(Parse& p, Line* lp) {
@@ -402,13 +403,13 @@ bool predicates_hold(Parse& p, const Grammar& g, const TSQueryMatch& match) {
   return true;
 }
 
-// The captures over [start, end), each with its colour.
-void collect(Parse& p, const TSTree* tree, uint32_t start, uint32_t end, std::vector<Painted>& out) {
+// The captures within one node over [start, end), each with its colour.
+void collect_in(Parse& p, TSNode node, uint32_t start, uint32_t end, std::vector<Painted>& out) {
   Grammar& g = *p.grammar;
   const std::vector<int>& colours = capture_colours(g);
   static TSQueryCursor* cursor = ts_query_cursor_new();
   ts_query_cursor_set_byte_range(cursor, start, end);
-  ts_query_cursor_exec(cursor, g.query, ts_tree_root_node(tree));
+  ts_query_cursor_exec(cursor, g.query, node);
   TSQueryMatch match;
   uint32_t index = 0;
   while (ts_query_cursor_next_capture(cursor, &match, &index)) {
@@ -417,6 +418,23 @@ void collect(Parse& p, const TSTree* tree, uint32_t start, uint32_t end, std::ve
     uint32_t s = ts_node_start_byte(capture.node), e = ts_node_end_byte(capture.node);
     if (s < e) out.push_back({s, e, match.pattern_index, colours[capture.index]});
   }
+}
+
+// The captures over [start, end). The query runs on each top-level node there, found
+// from the root by byte: run on the root it would step over every node before the rows.
+void collect(Parse& p, const TSTree* tree, uint32_t start, uint32_t end, std::vector<Painted>& out) {
+  TSNode root = ts_tree_root_node(tree);
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  if (ts_tree_cursor_goto_first_child_for_byte(&cursor, start) < 0) {
+    collect_in(p, root, start, end, out);
+  } else {
+    do {
+      TSNode node = ts_tree_cursor_current_node(&cursor);
+      if (ts_node_start_byte(node) >= end) break;
+      collect_in(p, node, start, end, out);
+    } while (ts_tree_cursor_goto_next_sibling(&cursor));
+  }
+  ts_tree_cursor_delete(&cursor);
 }
 
 // Outer nodes first, and for one node its patterns in order: what comes later is drawn
@@ -503,6 +521,7 @@ bool colour_rows(Buffer* bp, const Line* top, int rows) {
   Place at;
   if (!locate(*p, p->anchor, top, &at)) return false;
   p->anchor = at.lp == bp->header ? Place{} : at;
+  p->reading = p->anchor;  // the predicates read the text of these rows
   if (static_cast<int>(shown_rows.size()) < rows) shown_rows.resize(rows);
   std::vector<Painted> spans;
   uint32_t range_start = at.byte;
