@@ -531,7 +531,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     bool was_reverse = reverse;
     set_reverse(reverse, lit(c));
     if (reverse != was_reverse && colour != 0) colour = COLOUR_UNKNOWN;  // standout's end may end it
-    set_cell_colour(colour, vp->colour[c], vp->drawn_fore);
+    // A blank shows no foreground: the colour changes at the next character, if at all.
+    bool blank = vp->text[c] == ' ' && vp->glyph[c] == GLYPH_NONE && !reverse;
+    if (!blank) set_cell_colour(colour, vp->colour[c], vp->drawn_fore);
     uint32_t glyph = vp->glyph[c];
     if (glyph == GLYPH_NONE)
       term.op_putc(static_cast<unsigned char>(vp->text[c]));
