@@ -26,7 +26,7 @@ struct FileCase {
 TEST(Syntax, EachLanguageShowsItsDefaultColours) {
   const FileCase cases[] = {
       {"main.c", "/* sum */\nint main(void) {\n  return \"s\"[0] + 42;\n}\n",
-       {{0, 0, COMMENT}, {0, 8, COMMENT}, {1, 0, TYPE}, {1, 2, TYPE}, {1, 3, OWN}, {1, 9, TYPE}, {2, 2, KEYWORD},
+       {{0, 0, COMMENT}, {0, 8, COMMENT}, {1, 0, TYPE}, {1, 2, TYPE}, {1, 4, OWN}, {1, 9, TYPE}, {2, 2, KEYWORD},
         {2, 9, STRING}, {2, 11, STRING}, {2, 12, OWN}, {2, 19, NUMBER}}},
       {"build", "#!/bin/sh\n# build it\nif [ -n \"$1\" ]; then exit 1; fi\n",
        {{1, 0, COMMENT}, {1, 9, COMMENT}, {2, 0, KEYWORD}, {2, 8, STRING}, {2, 16, KEYWORD}, {2, 30, KEYWORD}}},

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "peers.h"
 #include "pty_screen.h"
 #include "syntax/grammar_table.h"
 
@@ -41,14 +42,7 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 class Session {
  public:
   Session(const std::vector<std::string>& args, const std::string& home)
-      : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] {
-          setenv("TERM", "xterm-256color", 1);
-          setenv("HOME", home.c_str(), 1);
-          setenv("LANG", "C", 1);
-          unsetenv("LINES");
-          unsetenv("COLUMNS");
-          if (chdir(home.c_str()) != 0) _exit(126);
-        }) {}
+      : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] { enter_home(home, "xterm-256color", "C"); }) {}
 
   void send(const std::string& keys) { pty_.send(keys); }
 
@@ -156,25 +150,6 @@ std::vector<Program> programs(const std::string& quill) {
        "\x17" + std::string(MIDDLE_MARK) + "\r\x0e\x01", "\x18n"},
       {"kak", {"kak"}, "gj", "/" + std::string(MIDDLE_MARK) + "\rjgh" + "i", ESC + ":q!\r"},
   };
-}
-
-bool installed(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-  std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-double median(std::vector<double> v) {
-  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // tree-sitter's own parse of the whole file, in memory.
@@ -287,14 +262,7 @@ int main(int argc, char** argv) {
   make_c(big, 20L << 20);
   make_c(mid, 100L << 10);
 
-  std::vector<Program> peers;
-  for (const Program& p : programs(QUILL_BINARY)) {
-    if (!only.empty() && only.find("," + std::string(p.name) + ",") == std::string::npos) continue;
-    if (installed(p.command[0]))
-      peers.push_back(p);
-    else
-      std::printf("(%s is not installed: skipped)\n", p.name);
-  }
+  std::vector<Program> peers = chosen_peers(programs(QUILL_BINARY), only);
   int status = 0;
 
   std::vector<double> parse;
