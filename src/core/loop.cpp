@@ -147,6 +147,7 @@ int editloop() {
       f = TRUE;
       gather_universal_argument(c, n);
     }
+    if (matches_shown()) show_matches(nullptr, nullptr);  // a search's matches last one command
     execute(c, f, n);
   }
 }

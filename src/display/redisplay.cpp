@@ -30,6 +30,11 @@ constexpr int NO_HL_END = 0;
 constexpr int BLANK_TAIL_MIN = 4;  // fewer trailing spaces are cheaper to write than erase
 constexpr int POPUP_RULE = 42;     // width of the dashed line that ends a pop-up list
 constexpr uint8_t COLOUR_UNKNOWN = 0xFF;  // a cell colour the terminal may or may not show
+// Bits of a cell's colour byte over its syntax colour: a search match, the current one.
+constexpr uint8_t CELL_MATCH = 0x40;
+constexpr uint8_t CELL_CURRENT = 0x80;
+constexpr uint8_t CELL_SYNTAX = 0x3F;
+constexpr int CURRENT_MATCH_COLOUR = 3;  // yellow, shown reversed: a yellow background
 
 // The size the images were allocated for; the geometry in `term` may later ask for more
 // (a grown terminal after a suspension) and is then held to this.
@@ -89,6 +94,17 @@ uint8_t text_colour = 0;
 // Syntax colours of the line being rendered, one per byte; null when it has none.
 const uint8_t* line_colours = nullptr;
 int line_colours_len = 0;
+
+// The search matches shown, and those of the line being rendered.
+Window* match_window = nullptr;
+MatchFinder match_finder = nullptr;
+std::vector<MatchSpan> line_matches;
+
+uint8_t match_bits(int at) {
+  for (const MatchSpan& m : line_matches)
+    if (m.start <= at && at < m.end) return m.current ? CELL_CURRENT : CELL_MATCH;
+  return 0;
+}
 
 void set_cell(VideoRow* vp, int col, char c, uint32_t glyph, uint8_t colour = 0) {
   vp->text[col] = c;
@@ -151,7 +167,10 @@ void render_text(const Line* lp) {
     vtcol = next;
     i += shape.len;
   }
-  auto coloured = [](int at) { text_colour = at < line_colours_len ? line_colours[at] : 0; };
+  auto coloured = [](int at) {
+    text_colour = at < line_colours_len ? line_colours[at] : 0;
+    if (!line_matches.empty()) text_colour |= match_bits(at);
+  };
   for (; i < n && vtcol < term.ncol; i = put_char(s, n, i)) coloured(i);
   if (i < n) {
     coloured(i);
@@ -174,6 +193,8 @@ void use_colours(bool coloured, int index) {
 void render_row(int row, const Window* wp, const Line* lp, int shift) {
   vtmove(row, -shift);
   taboff = shift;
+  line_matches.clear();
+  if (wp == match_window && match_finder != nullptr && lp != wp->buffer->header) match_finder(lp, line_matches);
   if (lp != wp->buffer->header) render_text(lp);
   vteeol();
   taboff = 0;
@@ -448,6 +469,12 @@ void updgar() {
   mlerase();
 }
 
+// The colour a cell is drawn in: its syntax colour, or the current match's own.
+uint8_t shown_colour(uint8_t cell) {
+  if (cell & CELL_CURRENT) return colorexist ? CURRENT_MATCH_COLOUR + 1 : 0;
+  return cell & CELL_MATCH ? 0 : cell & CELL_SYNTAX;
+}
+
 // A cell's syntax colour, sent only where it differs from the cell before; 0 is the row's
 // own colour again.
 void set_cell_colour(uint8_t& shown, uint8_t want, int row_fore) {
@@ -523,7 +550,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     if (end - stop < BLANK_TAIL_MIN) stop = end;
   }
 
-  auto lit = [pp](int c) { return pp->hl_start <= c && c < pp->hl_end; };
+  auto lit = [vp, pp](int c) {
+    return (pp->hl_start <= c && c < pp->hl_end) || (vp->colour[c] & (CELL_MATCH | CELL_CURRENT)) != 0;
+  };
   bool reverse = false;
   uint8_t colour = 0;
   movecursor(row, first);
@@ -533,7 +562,7 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     if (reverse != was_reverse && colour != 0) colour = COLOUR_UNKNOWN;  // standout's end may end it
     // A blank shows no foreground: the colour changes at the next character, if at all.
     bool blank = vp->text[c] == ' ' && vp->glyph[c] == GLYPH_NONE && !reverse;
-    if (!blank) set_cell_colour(colour, vp->colour[c], vp->drawn_fore);
+    if (!blank) set_cell_colour(colour, shown_colour(vp->colour[c]), vp->drawn_fore);
     uint32_t glyph = vp->glyph[c];
     if (glyph == GLYPH_NONE)
       term.op_putc(static_cast<unsigned char>(vp->text[c]));
@@ -952,3 +981,12 @@ int pop(Buffer* bp) {
   upwind();
   return TRUE;
 }
+
+void show_matches(Window* wp, MatchFinder finder) {
+  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+  match_window = finder != nullptr ? wp : nullptr;
+  match_finder = finder;
+  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+}
+
+bool matches_shown() { return match_finder != nullptr; }

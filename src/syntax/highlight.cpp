@@ -47,14 +47,14 @@ struct Grammar {
   unsigned colours_version = 0;
 };
 
+// Lives as long as the program, with the queries loaded into it.
 std::vector<Grammar>& grammars() {
-  static std::vector<Grammar> all = [] {
-    std::vector<Grammar> list;
-    list.resize(static_cast<std::size_t>(grammar_count));
-    for (int i = 0; i < grammar_count; ++i) list[i].entry = &grammar_table[i];
+  static auto* all = [] {
+    auto* list = new std::vector<Grammar>(static_cast<std::size_t>(grammar_count));
+    for (int i = 0; i < grammar_count; ++i) (*list)[i].entry = &grammar_table[i];
     return list;
   }();
-  return all;
+  return *all;
 }
 
 Grammar* grammar_named(std::string_view name) {
