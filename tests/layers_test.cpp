@@ -31,6 +31,8 @@ std::string broken_rule(const std::string& file, const std::string& included) {
   // The message line is the editor's one way to speak, from every room above the platform.
   if (from == "text" && !among(to, {"text", "platform", "base"}) && included != "display/message.h")
     return "the text store includes only itself, the platform, the bottom room and the message line";
+  if (from == "syntax" && !among(to, {"syntax", "text", "platform", "base"}))
+    return "the syntax room includes only itself, the text store, the platform and the bottom room";
   if (from == "display" && among(to, {"commands", "keys", "macro", "files", "windows", "core"}))
     return "the display includes no commands, keys, macro language, files, window commands or core";
   return "";
@@ -62,6 +64,11 @@ TEST(Layers, EachRuleRefusesAnIncludeThatReachesUp) {
       {"display/redisplay.cpp", "macro/eval.h", false},
       {"display/redisplay.cpp", "windows/wincmds.h", false},
       {"display/redisplay.cpp", "core/editor.h", false},
+      {"syntax/highlight.cpp", "text/edits.h", true},
+      {"syntax/highlight.cpp", "display/display.h", false},
+      {"syntax/highlight.cpp", "display/message.h", false},
+      {"syntax/highlight.cpp", "commands/modes.h", false},
+      {"display/redisplay.cpp", "syntax/highlight.h", true},
       {"keys/bindings.cpp", "commands/motion.h", true},
   };
   for (const Case& c : cases) EXPECT_EQ(broken_rule(c.file, c.included).empty(), c.allowed) << c.file << " -> " << c.included;

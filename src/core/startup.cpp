@@ -26,6 +26,7 @@
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 
@@ -258,6 +259,7 @@ int quill_main(int argc, char** argv) {
     return 2;
   }
   upcalls = Upcalls{mlwrite, tgetc, untgetc};
+  syntax_init();
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

@@ -16,7 +16,7 @@
 #include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/linenum.h"
+#include "text/edits.h"
 #include "text/undo.h"
 
 namespace {
@@ -128,6 +128,7 @@ int readin(const char* fname, int lockfl) {
     summary(status, "Read", count);
   }
   term.op_keypad_on();
+  lines_relinked(curbp);
   reset_windows();
   journal_note_read(curbp);
   return status == FIO_NOFILE || status == FIO_ERROR ? FALSE : TRUE;
@@ -168,7 +169,7 @@ int ifile(const char* fname) {
   status = read_lines(above, &last, &count, &chars, ends);
   ffclose();
   chars -= drop_carriage_returns(above->next, last, ends);
-  lnum_forget(curbp);
+  lines_relinked(curbp);
   for (int i = 0; i < MARK_COUNT; ++i)
     if (parked[i]) curwp->mark_line[i] = above->next;
   record_insertion(above->next, chars);

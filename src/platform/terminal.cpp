@@ -22,6 +22,7 @@
 Terminal term;
 bool eolexist = true;
 bool revexist = false;
+bool colorexist = false;
 const char* os = "UNIX";
 const char* reset = nullptr;
 struct termios saved_tty;
@@ -79,6 +80,11 @@ unsigned char out_buf[256];
 int out_used = 0;
 int cur_fore = -1;
 int cur_back = -1;
+// Without a colour map of its own, a terminal's ANSI colours serve the syntax colours
+// alone, so that nothing else it shows changes.
+const char* ansi_fore = nullptr;  // "AF"
+const char* orig_pair = nullptr;  // "op": the terminal's own colours again
+int cell_fore = -1;
 bool tty_raw = false;  // saved_tty holds settings to go back to
 
 // Copies a capability string into cap_area; null when the terminal lacks it.
@@ -177,12 +183,16 @@ int tcapload(const char* termname) {
   reset = fetch_string("is");
   bool has_up = tgetstr(const_cast<char*>("up"), nullptr) != nullptr;
   for (int i = 0; i < CAP_COUNT; ++i) caps[i] = fetch_string(cap_names[i]);
+  ansi_fore = fetch_string("AF");
+  orig_pair = fetch_string("op");
+  cell_fore = -1;
 
   // Every screen is drawn by cursor addressing, so "cm" is needed even when "cl" exists.
   if (caps[CAP_CM] == nullptr || (caps[CAP_CL] == nullptr && !has_up)) return TLOAD_TOO_WEAK;
 
   revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
   eolexist = caps[CAP_CE] != nullptr;
+  colorexist = caps[CAP_C0] != nullptr || ansi_fore != nullptr;
   load_paste_strings(termname);
   load_scroll_strings();
   alternate_on = fetch_string("ti");
@@ -378,6 +388,19 @@ void screv(int state) {
 
 int scnothing(const char*) { return FALSE; }
 
+void sccellfcol(int color, int row_fore) {
+  if (caps[CAP_C0] != nullptr) {
+    scfcol(color >= 0 ? color : row_fore);
+    return;
+  }
+  if (ansi_fore == nullptr || color == cell_fore) return;
+  if (color >= 0)
+    putpad(tgoto(ansi_fore, 0, color & 7));
+  else
+    putpad(orig_pair != nullptr ? orig_pair : tgoto(ansi_fore, 0, 7));
+  cell_fore = color;
+}
+
 void scfcol(int color) {
   if (color == cur_fore || caps[CAP_C0] == nullptr) return;
   putpad(caps[CAP_C0 + (color & 7)]);
@@ -437,4 +460,5 @@ void use_termcap_terminal() {
   term.op_set_fore = scfcol;
   term.op_set_back = scbcol;
   term.op_scroll = scscroll;
+  term.op_cell_fore = sccellfcol;
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_text.h"
+#include "peers.h"
 #include "pty_screen.h"
 #include "run_program.h"
 
@@ -49,13 +50,8 @@ class Session {
  public:
   Session(const std::vector<std::string>& args, const std::string& home)
       : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] {
-          setenv("TERM", "xterm", 1);
-          setenv("HOME", home.c_str(), 1);
           const char* lang = std::getenv("QUILL_BENCH_LANG");
-          setenv("LANG", lang != nullptr ? lang : "C", 1);
-          unsetenv("LINES");
-          unsetenv("COLUMNS");
-          if (chdir(home.c_str()) != 0) _exit(126);
+          enter_home(home, "xterm", lang != nullptr ? lang : "C");
         }) {}
 
   void send(const std::string& keys) {
@@ -150,20 +146,6 @@ std::vector<Program> programs(const std::string& quill) {
        // Through :exec, as an ESC followed at once by the save's ":" would be read as alt-:.
        [](const std::string& a, const std::string& b) { return ":exec %{%s" + a + "<ret>c" + b + "<esc>}\r"; }},
   };
-}
-
-bool installed(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 struct Sample {
@@ -291,13 +273,6 @@ double run_ms(const std::vector<std::vector<std::string>>& commands, const std::
   return ms_since(t0);
 }
 
-double median(std::vector<double> v) {
-  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The median of differences, which may be negative (median() drops those as failures).
 double median_of_differences(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -387,14 +362,7 @@ int main(int argc, char** argv) {
   make_wide(cases[2].file);
   for (Case& c : cases) c.bytes = static_cast<long>(std::filesystem::file_size(c.file));
 
-  std::vector<Program> peers;
-  for (const Program& p : programs(QUILL_BINARY)) {
-    if (!only.empty() && only.find("," + std::string(p.name) + ",") == std::string::npos) continue;
-    if (installed(p.command[0]))
-      peers.push_back(p);
-    else
-      std::printf("(%s is not installed: skipped)\n", p.name);
-  }
+  std::vector<Program> peers = chosen_peers(programs(QUILL_BINARY), only);
 
   const std::string copy = dir + "/copy.txt";
   int status = 0;  // 1 when a run of quill failed
