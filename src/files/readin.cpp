@@ -1,4 +1,5 @@
 // Reading a file into the current buffer, or into it at the point.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,13 +17,16 @@
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
+#include "text/memory.h"
 #include "text/undo.h"
 
 namespace {
 
-// Links the lines of the open file one after another behind `after`; the status that
-// ended the reading. *last is the last line linked (`after` when none was).
-int read_lines(Line* after, Line** last, long* count, int64_t* chars) {
+// Links the lines of the open file `fname` one after another behind `after`; the status
+// that ended the reading. *last is the last line linked (`after` when none was).
+int read_lines(const char* fname, Line* after, Line** last, long* count, int64_t* chars) {
+  struct stat st {};
+  expect_packed_lines(stat(fname, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
@@ -40,6 +44,7 @@ int read_lines(Line* after, Line** last, long* count, int64_t* chars) {
     ++*count;
     *chars += nbytes + 1;
   }
+  expect_packed_lines(0);
   *last = after;
   return status;
 }
@@ -88,7 +93,7 @@ int readin(const char* fname, int lockfl) {
     long count = 0;
     int64_t chars = 0;
     Line* last;
-    status = read_lines(curbp->header, &last, &count, &chars);
+    status = read_lines(curbp->file_name, curbp->header, &last, &count, &chars);
     ffclose();
     if ((status == FIO_EOF || status == FIO_NOMEM) && access(curbp->file_name, W_OK) != 0)
       curbp->modes |= MODE_VIEW;
@@ -130,7 +135,7 @@ int ifile(const char* fname) {
   long count = 0;
   int64_t chars = 0;
   Line* last;
-  status = read_lines(above, &last, &count, &chars);
+  status = read_lines(fname, above, &last, &count, &chars);
   ffclose();
   lnum_forget(curbp);
   for (int i = 0; i < MARK_COUNT; ++i)

@@ -2,10 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pages.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 
@@ -102,6 +104,12 @@ struct Packs {
 Packs line_packs{true};
 Packs undo_packs{false};
 
+// Line arenas that a file being read will fill: faulted in whole when made, which costs
+// about half their pages faulted one by one, and with huge pages while the system has
+// enough free that none must be made by compacting memory.
+std::size_t expected_line_bytes = 0;
+long huge_pages_to_take = 0;
+
 // Released line blocks by their extent, linked through their heads, and which extents
 // have any.
 Line* spare[PACK_MAX + 1];
@@ -156,13 +164,17 @@ bool new_arena(Packs& pk) {
     pk.arenas = bigger;
     pk.arena_room = more;
   }
-  // Aligned to the size of a huge page, which a system that hands them out unasked may
-  // use for lines. They are not asked for: on a virtual machine a huge page fresh from the
-  // host can cost several times its 512 small pages (opening 100 MB took 0.5 s instead of
-  // 0.2). Undo records come a few at a time: a huge page would make the first cost 2 MB.
+  // Aligned to the size of a huge page. Undo records come a few at a time: a huge page
+  // would make the first cost 2 MB.
   auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
-  if (!pk.lines) madvise(base, ARENA, MADV_NOHUGEPAGE);
+  if (!pk.lines) {
+    madvise(base, ARENA, MADV_NOHUGEPAGE);
+  } else if (expected_line_bytes > 0) {
+    prefault(base, ARENA, huge_pages_to_take > 0);
+    --huge_pages_to_take;
+    expected_line_bytes -= expected_line_bytes < ARENA ? expected_line_bytes : ARENA;
+  }
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
   while (at < pk.narenas && pk.arenas[at].base < base) ++at;
@@ -219,6 +231,18 @@ bool release_if_packed(Packs& pk, void* block) {
 
 }  // namespace
 #endif
+
+void expect_packed_lines(std::size_t bytes) {
+#ifndef QUILL_PLAIN_BLOCKS
+  // Not for a file of less than an arena, which is read before its faults add up; and
+  // half the free huge pages at most, as other programs want them too.
+  long arenas = static_cast<long>(bytes / ARENA);
+  expected_line_bytes = arenas > 0 ? bytes : 0;
+  huge_pages_to_take = arenas > 0 ? std::min(arenas, huge_pages_free() / 2) : 0;
+#else
+  (void)bytes;
+#endif
+}
 
 void* room(std::size_t size) { return request_with_reclaim(nullptr, size); }
 

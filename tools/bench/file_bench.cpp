@@ -11,8 +11,12 @@
 //       every case (or a list of open, save, search, replace)
 //
 // The programs run with LANG=C, or with the locale QUILL_BENCH_LANG names (C.UTF-8).
+// QUILL_BENCH_REF names a second quill binary, an earlier build, run as the program "ref"
+// with quill's keys (tools/bench/compare.sh). QUILL_BENCH_NO_THP=1 runs every program with
+// transparent huge pages disabled for it.
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +64,8 @@ class Session {
           unsetenv("LINES");
           unsetenv("COLUMNS");
           if (chdir(home.c_str()) != 0) _exit(126);
+          // Inherited through exec: the programs run as on a system that gives no huge pages.
+          if (std::getenv("QUILL_BENCH_NO_THP") != nullptr) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
         }) {}
 
   void send(const std::string& keys) {
@@ -131,6 +137,29 @@ void make_text(const std::string& path, long bytes, long lines) {
   out << END_MARK << '\n';
 }
 
+// C source of about `bytes`: functions of indented statements and comments, ending with
+// the end mark. Its number of lines.
+long make_code(const std::string& path, long bytes) {
+  static const char* statements[] = {"int count = 0;", "if (lp == nullptr) return FALSE;",
+                                     "for (int i = 0; i < n; ++i) total += row[i];", "/* the next line */",
+                                     "buffer->flags |= BUF_CHANGED;", "while (*s != '\\0') ++s;", "return status;"};
+  std::ofstream out(path, std::ios::binary);
+  unsigned seed = 4321;
+  long written = 0, lines = 0;
+  for (long fn = 0; written < bytes; ++fn, lines += 16) {
+    std::string body = "static int function_" + std::to_string(fn) + "(struct buffer *buffer, int n)\n{\n";
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      body += std::string(4 * (1 + (seed >> 16) % 3), ' ') + statements[(seed >> 20) % std::size(statements)] + "\n";
+    }
+    body += "}\n\n";
+    out << body;
+    written += static_cast<long>(body.size());
+  }
+  out << "/* " << END_MARK << " */\n";
+  return lines + 1;
+}
+
 // Seven lines, one of them 5 MB, the others sharing 3 MB.
 void make_wide(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
@@ -153,14 +182,20 @@ struct Program {
   std::function<std::string(const std::string&, const std::string&)> replace;
 };
 
+// Return ends quill's search prompts as it ends the peers': a lone ESC, the default, would
+// wait half a second for the rest of a key sequence.
+Program quill_program(const char* name, const std::string& binary) {
+  const std::string ESC = "\x1b";
+  return {name, {binary, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
+          [](const std::string& w) { return "\x13" + w + "\r"; },
+          [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }};
+}
+
 std::vector<Program> programs(const std::string& quill) {
   const std::string ESC = "\x1b";
-  return {
-      // Return ends quill's search prompts as it ends the peers': a lone ESC, the default,
-      // would wait half a second for the rest of a key sequence.
-      {"quill", {quill, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
-       [](const std::string& w) { return "\x13" + w + "\r"; },
-       [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }},
+  const char* ref = std::getenv("QUILL_BENCH_REF");
+  std::vector<Program> all = {
+      quill_program("quill", quill),
       {"vim", {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, "G", ":q!\r", "rx", true, ":w\r", "written", ":q!\r",
        [](const std::string& w) { return "/" + w + "\r"; },
        [](const std::string& a, const std::string& b) { return ":%s/" + a + "/" + b + "/g\r"; }},
@@ -176,6 +211,8 @@ std::vector<Program> programs(const std::string& quill) {
        // Through :exec, as an ESC followed at once by the save's ":" would be read as alt-:.
        [](const std::string& a, const std::string& b) { return ":exec %{%s" + a + "<ret>c" + b + "<esc>}\r"; }},
   };
+  if (ref != nullptr && *ref != '\0') all.insert(all.begin() + 1, quill_program("ref", ref));
+  return all;
 }
 
 bool installed(const std::string& name) {
@@ -391,6 +428,8 @@ int main(int argc, char** argv) {
        "issue: emacs 0.36 s / 82 MiB, vim 0.44 s / 86 MiB; target 30 ns and 28 bytes a line beyond its text"},
       {"8 MB, 7 lines, one of 5 MB: open, go to the end", dir + "/wide.txt", 0, 7, OPEN,
        "issue: nano 0.08 s, vim 0.37 s, emacs 2.5 s; target 0.1 s"},
+      {"20 MB of C: open, go to the end", dir + "/code.c", 20L << 20, 0, OPEN,
+       "issue: earlier build 0.025 s, kak 0.105 s; target 0.03 s"},
       {"save the changed 100 MB buffer", dir + "/big.txt", 100L << 20, 1500000, SAVE, "target 2 x cp"},
       {"search the 100 MB buffer for a word on line 1,470,000 (time after opening)", dir + "/big.txt", 100L << 20,
        1500000, SEARCH, "issue: kak +0.35 s, vim +0.47 s, emacs +0.69 s, grep -c 0.065 s; target +0.1 s"},
@@ -402,6 +441,7 @@ int main(int argc, char** argv) {
   make_text(cases[0].file, cases[0].bytes, cases[0].lines);
   make_text(cases[1].file, cases[1].bytes, cases[1].lines);
   make_wide(cases[2].file);
+  cases[3].lines = make_code(cases[3].file, cases[3].bytes);
   for (Case& c : cases) c.bytes = static_cast<long>(std::filesystem::file_size(c.file));
 
   std::vector<Program> peers;
@@ -409,12 +449,14 @@ int main(int argc, char** argv) {
     if (!only.empty() && only.find("," + std::string(p.name) + ",") == std::string::npos) continue;
     if (installed(p.command[0]))
       peers.push_back(p);
+    else if (std::string(p.name) == "ref")
+      return std::printf("FAILED: the earlier build %s is not there\n", p.command[0].c_str()), 1;
     else
       std::printf("(%s is not installed: skipped)\n", p.name);
   }
 
   const std::string copy = dir + "/copy.txt";
-  int status = 0;  // 1 when a run of quill failed
+  int status = 0;  // 1 when a run of quill (or of the earlier build) failed
   static const char* const kind_names[] = {"open", "save", "search", "replace"};
   for (const Case& c : cases) {
     if (!only_cases.empty() && only_cases.find("," + std::string(kind_names[c.kind]) + ",") == std::string::npos)
@@ -454,8 +496,8 @@ int main(int argc, char** argv) {
         if (!ours.empty() && v[i].ms > 0 && ours[i].ms > 0) ratio.push_back(v[i].ms / ours[i].ms);
       }
       long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
-      if (failures > 0 && std::string(p.name) == "quill") {
-        std::printf("   FAILED: quill in %ld of %d runs\n", failures, runs);
+      if (failures > 0 && (std::string(p.name) == "quill" || std::string(p.name) == "ref")) {
+        std::printf("   FAILED: %s in %ld of %d runs\n", p.name, failures, runs);
         status = 1;
       }
       double m = median(ms);
