@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +106,7 @@ Packs undo_packs{false};
 // Line arenas that a file being read will fill: faulted in whole when made, which costs
 // about half their pages faulted one by one, and with huge pages while the system has
 // enough free that none must be made by compacting memory.
-std::size_t expected_line_bytes = 0;
+bool prefaulting = false;
 long huge_pages_to_take = 0;
 
 // Released line blocks by their extent, linked through their heads, and which extents
@@ -170,10 +169,9 @@ bool new_arena(Packs& pk) {
   if (base == nullptr) return false;
   if (!pk.lines) {
     madvise(base, ARENA, MADV_NOHUGEPAGE);
-  } else if (expected_line_bytes > 0) {
+  } else if (prefaulting) {
     prefault(base, ARENA, huge_pages_to_take > 0);
     --huge_pages_to_take;
-    expected_line_bytes -= expected_line_bytes < ARENA ? expected_line_bytes : ARENA;
   }
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
@@ -235,10 +233,10 @@ bool release_if_packed(Packs& pk, void* block) {
 void expect_packed_lines(std::size_t bytes) {
 #ifndef QUILL_PLAIN_BLOCKS
   // Not for a file of less than an arena, which is read before its faults add up; and
-  // half the free huge pages at most, as other programs want them too.
-  long arenas = static_cast<long>(bytes / ARENA);
-  expected_line_bytes = arenas > 0 ? bytes : 0;
-  huge_pages_to_take = arenas > 0 ? std::min(arenas, huge_pages_free() / 2) : 0;
+  // half the free huge pages at most, as other programs want them too. Short lines take
+  // several times their text, so the arenas are not counted from the file's size.
+  prefaulting = bytes >= ARENA;
+  huge_pages_to_take = prefaulting ? huge_pages_free() / 2 : 0;
 #else
   (void)bytes;
 #endif

@@ -9,8 +9,8 @@ void* reroom(void* block, std::size_t size);
 // release like any other.
 void* room_packed(std::size_t size);
 void release(void* block);
-// About `bytes` of lines are to be read into packed blocks now (0 when the reading has
-// ended): their memory is faulted in ahead.
+// A file of `bytes` is being read into packed lines (0 when the reading has ended): the
+// arenas made meanwhile are faulted in ahead.
 void expect_packed_lines(std::size_t bytes);  // returns a block from room/reroom to the heap
 // Duplicates a string into memory from room(); null when memory is exhausted.
 char* copystr(const char* s);
