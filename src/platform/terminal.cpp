@@ -123,6 +123,25 @@ struct ScrollCaps {
 };
 ScrollCaps scroll_caps;
 
+// The scroll region the terminal has, kept from one scroll to the next so that scrolling
+// the same window again sends no region: its rows, or the whole terminal (bottom < 0).
+// Not known after the screen was cleared, as a resize may have reset it meanwhile.
+struct ScrollRegion {
+  int top = 0;
+  int bottom = -1;
+  bool known = true;
+};
+ScrollRegion region;
+
+bool whole_region() { return region.known && region.bottom < 0; }
+
+void set_region(int top, int bottom) {
+  if (top == 0 && bottom == term.max_row) bottom = -1;
+  if (region.known && region.top == top && region.bottom == bottom) return;
+  putpad(tgoto(scroll_caps.cs, bottom < 0 ? term.max_row : bottom, top));
+  region = ScrollRegion{top, bottom, true};
+}
+
 void load_scroll_strings() {
   scroll_caps = ScrollCaps{fetch_string("cs"), fetch_string("sf"), fetch_string("sr"),
                            fetch_string("SF"), fetch_string("SR"), fetch_string("al"),
@@ -257,6 +276,17 @@ int ttopen() {
 
 int ttclose() {
   mouse_close();
+  if (!whole_region() && scroll_caps.cs != nullptr) {
+    // The program after us scrolls the whole terminal. Setting the region moves the
+    // cursor, which every way out has left at the start of the bottom row.
+    const char* whole = tgoto(scroll_caps.cs, term.max_row, 0);
+    tty_write(whole, static_cast<long>(std::strlen(whole)));
+    if (caps[CAP_CM] != nullptr) {
+      const char* bottom = tgoto(caps[CAP_CM], 0, term.last_row);
+      tty_write(bottom, static_cast<long>(std::strlen(bottom)));
+    }
+  }
+  region = ScrollRegion{};
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
@@ -310,6 +340,7 @@ void sceeop() {
   term.op_set_fore(gfcolor);
   term.op_set_back(gbcolor);
   putpad(caps[CAP_CL]);
+  if (!whole_region()) region.known = false;
 }
 
 int scscroll(int top, int bottom, int n) {
@@ -319,16 +350,16 @@ int scscroll(int top, int bottom, int n) {
   bool region = c.cs != nullptr && (n > 0 ? c.sf != nullptr || c.SF != nullptr : c.sr != nullptr || c.SR != nullptr);
   bool lines = (c.al != nullptr || c.AL != nullptr) && (c.dl != nullptr || c.DL != nullptr);
   if (region) {
-    putpad(tgoto(c.cs, bottom, top));
+    set_region(top, bottom);
     scmove(n > 0 ? bottom : top, 0);
     if (n > 0)
       repeat_cap(c.sf, c.SF, count);
     else
       repeat_cap(c.sr, c.SR, count);
-    putpad(tgoto(c.cs, term.max_row, 0));  // the whole terminal again
     return TRUE;
   }
   if (!lines) return FALSE;
+  if (c.cs != nullptr) set_region(0, term.max_row);  // insertions and deletions keep within it
   // The rows below the region go up with the deletion and come back with the insertion.
   int gone = n > 0 ? top : bottom - count + 1;
   int opened = n > 0 ? bottom - count + 1 : top;
@@ -336,6 +367,7 @@ int scscroll(int top, int bottom, int n) {
   repeat_cap(c.dl, c.DL, count);
   scmove(opened, 0);
   repeat_cap(c.al, c.AL, count);
+  if (n > 0 && opened != bottom) scmove(bottom, 0);
   return TRUE;
 }
 
