@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,9 @@
 
 namespace {
 constexpr int HUGE_ORDER = 9;  // 2^9 pages of 4 KiB
+// About what faulting in a megabyte of small pages costs: a huge page that takes longer
+// was not free.
+constexpr long HUGE_STALL_US_PER_MB = 400;
 
 // The next word of `text` after `*at`, moving *at past it; empty at the end.
 std::string_view next_word(std::string_view text, std::size_t* at) {
@@ -63,7 +67,16 @@ long huge_pages_free() {
   return huge_pages_in(std::string_view(text, n));
 }
 
-void prefault(void* base, std::size_t size, bool huge) {
-  if (huge) madvise(base, size, MADV_HUGEPAGE);
+bool prefault(void* base, std::size_t size, bool huge) {
+  if (!huge) {
+    madvise(base, size, MADV_POPULATE_WRITE);
+    return true;
+  }
+  auto start = std::chrono::steady_clock::now();
+  madvise(base, size, MADV_HUGEPAGE);
   madvise(base, size, MADV_POPULATE_WRITE);
+  // A free huge page costs a tenth of its small pages; one the kernel had to make by
+  // compacting memory costs more than all of them, and the next ones would too.
+  auto spent = std::chrono::steady_clock::now() - start;
+  return spent < std::chrono::microseconds(HUGE_STALL_US_PER_MB * static_cast<long>(size >> 20));
 }

@@ -13,6 +13,7 @@ long huge_pages_free();
 
 // Faults in the pages of a fresh block of `size` bytes at `base` (aligned to a huge page
 // when `huge`), so that filling it costs no fault a page. With `huge` the block asks for
-// huge pages first: the caller asks only while enough are free, since a fault that must
-// compact memory for one can stall for longer than all its small pages cost.
-void prefault(void* base, std::size_t size, bool huge);
+// huge pages first, and the answer is false when that took longer than its small pages
+// would have: the kernel had to compact memory for them, and the caller should stop
+// asking. It asks only while enough are free.
+bool prefault(void* base, std::size_t size, bool huge);

@@ -170,8 +170,8 @@ bool new_arena(Packs& pk) {
   if (!pk.lines) {
     madvise(base, ARENA, MADV_NOHUGEPAGE);
   } else if (prefaulting) {
-    prefault(base, ARENA, huge_pages_to_take > 0);
-    --huge_pages_to_take;
+    bool quick = prefault(base, ARENA, huge_pages_to_take > 0);
+    huge_pages_to_take = quick ? huge_pages_to_take - 1 : 0;
   }
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;

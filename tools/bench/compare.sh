@@ -60,7 +60,8 @@ side_by_side() {  # name, arguments...
     }
     FNR == NR { if (parse($0)) was[label] = value; next }
     parse($0) && (label in was) {
-      printf "   %-48s %12s %12s   now/ref x%.2f\n", label, was[label], value, was[label] + 0 > 0 ? value / was[label] : 0
+      ratio = was[label] + 0 > 0 ? value / was[label] : 0
+      printf "   %-48s %12s %12s   now/ref x%.2f\n", label, was[label], value, ratio
       seen++
     }
     END { if (!seen) { print "FAILED: no figures to compare" > "/dev/stderr"; exit 1 } }
