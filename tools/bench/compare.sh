@@ -40,8 +40,8 @@ now_bench="$root/build-bench/tools/bench"
 ref_bench="$work/ref-build/tools/bench"
 
 echo
-echo "== files: open and save, both editors in the same run (ref/quill is REF's time over now's)"
-QUILL_BENCH_REF="$work/ref-build/quill" "$now_bench/quill_bench_files" "$runs" quill,ref open,save \
+echo "== files: open, save and a replace from a command file, both editors in the same run (ref/quill is REF's time over now's)"
+QUILL_BENCH_REF="$work/ref-build/quill" "$now_bench/quill_bench_files" "$runs" quill,ref open,save,script \
   || fail "the file benchmark"
 
 # Runs one benchmark of both builds, then lines up their figures (the first number with a

@@ -8,7 +8,7 @@
 //
 //   quill_bench_files [runs] [programs] [cases]
 //       default 5 runs, every program found (or a comma-separated list such as quill,vim),
-//       every case (or a list of open, save, search, replace)
+//       every case (or a list of open, save, search, replace, script)
 //
 // The programs run with LANG=C, or with the locale QUILL_BENCH_LANG names (C.UTF-8).
 // QUILL_BENCH_REF names a second quill binary, an earlier build, run as the program "ref"
@@ -300,6 +300,23 @@ Sample save_file(const Program& p, const std::string& original, const std::strin
   return out;
 }
 
+// `out`, when the file then holds the original with every word replaced; else a failure.
+Sample replaced_or_failed(const Program& p, const std::string& original, const std::string& file, Sample out) {
+  if (out.ms < 0) return out;
+  // Built in one pass: replacing in place would move the rest of 100 MB a million times.
+  const std::string text = file_text(original), from = REPLACED, to = REPLACEMENT;
+  std::string expected;
+  std::size_t done = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; done = at + from.size(), at = text.find(from, done))
+    expected.append(text, done, at - done).append(to);
+  expected.append(text, done, std::string::npos);
+  if (file_text(file) != expected) {
+    std::printf("   %s: the saved file does not hold the replaced text\n", p.name);
+    out.ms = -1;
+  }
+  return out;
+}
+
 // Opens the file and waits for its first screen; then the time from the keys to the
 // screen that shows `shown`.
 Sample after_opening(const Program& p, const std::string& file, const std::string& home, const std::string& keys,
@@ -330,19 +347,19 @@ Sample replace_and_save(const Program& p, const std::string& original, const std
   std::string file = home + "/replace.txt";
   std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
   Sample out = after_opening(p, file, home, p.replace(REPLACED, REPLACEMENT) + p.save, p.saved_text, p.quit);
-  if (out.ms < 0) return out;
-  // Built in one pass: replacing in place would move the rest of 100 MB a million times.
-  const std::string text = file_text(original), from = REPLACED, to = REPLACEMENT;
-  std::string expected;
-  std::size_t done = 0;
-  for (std::size_t at = text.find(from); at != std::string::npos; done = at + from.size(), at = text.find(from, done))
-    expected.append(text, done, at - done).append(to);
-  expected.append(text, done, std::string::npos);
-  if (file_text(file) != expected) {
-    std::printf("   %s: the saved file does not hold the replaced text\n", p.name);
-    out.ms = -1;
-  }
-  return out;
+  return replaced_or_failed(p, original, file, out);
+}
+
+// The same from a command file, as a script would run it: from the start to the exit.
+Sample replace_from_command_file(const Program& p, const std::string& original, const std::string& home) {
+  std::string file = home + "/replace.txt";
+  std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(home + "/replace.cmd") << "find-file " << file << "\nreplace-string " << REPLACED << " "
+                                       << REPLACEMENT << "\nsave-file\nexit-quill\n";
+  Session s({p.command[0], "@" + home + "/replace.cmd", file}, home);
+  Sample out;
+  if (!s.wait_exit(&out.ms, &out.kib)) return Sample{};
+  return replaced_or_failed(p, original, file, out);
 }
 
 // Runs the programs one after the other, their output thrown away (or, for the last, into
@@ -368,7 +385,9 @@ long median_kib(std::vector<Sample> v) {
   return static_cast<long>(median(k));
 }
 
-enum CaseKind { OPEN, SAVE, SEARCH, REPLACE };
+enum CaseKind { OPEN, SAVE, SEARCH, REPLACE, SCRIPT };
+
+bool is_quill(const Program& p) { return std::string(p.name) == "quill" || std::string(p.name) == "ref"; }
 
 struct Case {
   const char* name;
@@ -384,6 +403,7 @@ Sample run_case(const Case& c, const Program& p, const std::string& home) {
     case SAVE: return save_file(p, c.file, home);
     case SEARCH: return search_word(p, c.file, home);
     case REPLACE: return replace_and_save(p, c.file, home);
+    case SCRIPT: return replace_from_command_file(p, c.file, home);
     default: return open_to_end(p, c.file, home);
   }
 }
@@ -392,7 +412,8 @@ double baseline_ms(const Case& c, const std::string& copy) {
   switch (c.kind) {
     case SAVE: return run_ms({{"cp", c.file, copy}});
     case SEARCH: return run_ms({{"grep", "-c", NEEDLE, c.file}});
-    case REPLACE: return run_ms({{"sed", "s/" + std::string(REPLACED) + "/" + REPLACEMENT + "/g", c.file}}, copy);
+    case REPLACE:
+    case SCRIPT: return run_ms({{"sed", "s/" + std::string(REPLACED) + "/" + REPLACEMENT + "/g", c.file}}, copy);
     default: return run_ms({{"cat", c.file}});
   }
 }
@@ -401,7 +422,8 @@ const char* baseline_name(const Case& c) {
   switch (c.kind) {
     case SAVE: return "cp";
     case SEARCH: return "grep -c";
-    case REPLACE: return "sed";
+    case REPLACE:
+    case SCRIPT: return "sed";
     default: return "cat";
   }
 }
@@ -437,6 +459,8 @@ int main(int argc, char** argv) {
        1500000, REPLACE,
        "issue (1,000,888 matches): sed 0.61 s, nano 3.5 s, vim 4.4 s, kak 7.9 s, emacs 8.7 s; "
        "target 2 x sed, memory 2 x file size"},
+      {"the same replace and save from a command file: start to exit", dir + "/big.txt", 100L << 20, 1500000,
+       SCRIPT, "issue: 311 MB where typed 176 MB; target 2 x sed, memory 2 x file size"},
   };
   make_text(cases[0].file, cases[0].bytes, cases[0].lines);
   make_text(cases[1].file, cases[1].bytes, cases[1].lines);
@@ -457,7 +481,7 @@ int main(int argc, char** argv) {
 
   const std::string copy = dir + "/copy.txt";
   int status = 0;  // 1 when a run of quill (or of the earlier build) failed
-  static const char* const kind_names[] = {"open", "save", "search", "replace"};
+  static const char* const kind_names[] = {"open", "save", "search", "replace", "script"};
   for (const Case& c : cases) {
     if (!only_cases.empty() && only_cases.find("," + std::string(kind_names[c.kind]) + ",") == std::string::npos)
       continue;
@@ -479,6 +503,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<Sample>> samples;
     for (int i = 0; i < runs; ++i)
       for (const Program& p : peers) {
+        if (c.kind == SCRIPT && !is_quill(p)) continue;  // the command file is quill's
         std::vector<Sample>& v = samples[p.name];
         if (!v.empty() && v.back().ms < 0) {
           v.push_back(Sample{});
@@ -489,6 +514,7 @@ int main(int argc, char** argv) {
 
     const std::vector<Sample>& ours = samples["quill"];
     for (const Program& p : peers) {
+      if (samples.count(p.name) == 0) continue;
       const std::vector<Sample>& v = samples[p.name];
       std::vector<double> ms, ratio;
       for (std::size_t i = 0; i < v.size(); ++i) {
@@ -496,7 +522,7 @@ int main(int argc, char** argv) {
         if (!ours.empty() && v[i].ms > 0 && ours[i].ms > 0) ratio.push_back(v[i].ms / ours[i].ms);
       }
       long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
-      if (failures > 0 && (std::string(p.name) == "quill" || std::string(p.name) == "ref")) {
+      if (failures > 0 && is_quill(p)) {
         std::printf("   FAILED: %s in %ld of %d runs\n", p.name, failures, runs);
         status = 1;
       }
