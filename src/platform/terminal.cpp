@@ -14,6 +14,7 @@
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "platform/cursormove.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
@@ -135,11 +136,32 @@ ScrollRegion region;
 
 bool whole_region() { return region.known && region.bottom < 0; }
 
+// Where the terminal's cursor is, as far as the driver can tell: set by its own moves and
+// scrolls, carried along by printable ASCII, and not known (row < 0) after anything else,
+// such as a character of several bytes or the last column's pending wrap.
+struct Cursor {
+  int row = -1;
+  int col = -1;
+};
+Cursor cursor;
+MoveCaps move_caps;
+
+void lose_cursor() { cursor = Cursor{}; }
+
+// Moves up and down stop at a scroll margin: only within the region are they safe.
+bool rows_relative(int from, int to) {
+  if (!region.known) return false;
+  if (region.bottom < 0) return true;
+  auto inside = [](int row) { return row >= region.top && row <= region.bottom; };
+  return inside(from) && inside(to);
+}
+
 void set_region(int top, int bottom) {
   if (top == 0 && bottom == term.max_row) bottom = -1;
   if (region.known && region.top == top && region.bottom == bottom) return;
   putpad(tgoto(scroll_caps.cs, bottom < 0 ? term.max_row : bottom, top));
   region = ScrollRegion{top, bottom, true};
+  lose_cursor();  // many terminals send it home
 }
 
 void load_scroll_strings() {
@@ -198,6 +220,9 @@ int tcapload(const char* termname) {
   eolexist = caps[CAP_CE] != nullptr;
   load_paste_strings(termname);
   load_scroll_strings();
+  move_caps = MoveCaps{caps[CAP_CM],       fetch_string("ho"), fetch_string("cr"), fetch_string("up"),
+                       fetch_string("UP"), fetch_string("DO"), fetch_string("le"), fetch_string("LE"),
+                       fetch_string("RI"), fetch_string("ch")};
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -250,6 +275,7 @@ int scopen() {
 
 int ttopen() {
   os = "UNIX";
+  lose_cursor();
   if (tcgetattr(STDIN_FILENO, &saved_tty) < 0) {
     std::perror("Cannot tcgetattr");
     return -1;
@@ -287,6 +313,7 @@ int ttclose() {
     }
   }
   region = ScrollRegion{};
+  lose_cursor();  // the next program moves it
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
@@ -317,6 +344,11 @@ void sckclose() {
 void ttputc(int c) {
   if (out_used == static_cast<int>(sizeof out_buf)) ttflush();
   out_buf[out_used++] = static_cast<unsigned char>(c);
+  if (cursor.row < 0) return;
+  if (c >= 0x20 && c < 0x7F && cursor.col + 1 < term.ncol)
+    ++cursor.col;
+  else
+    lose_cursor();
 }
 
 int ttflush() {
@@ -326,12 +358,18 @@ int ttflush() {
   return tty_write(reinterpret_cast<const char*>(out_buf), count) == count ? 0 : 1;
 }
 
+// A string of the terminal leaves the cursor where it was; those that move it say so.
 void putpad(const char* s) {
-  if (s != nullptr) tputs(s, 1, putc_for_tputs);
+  if (s == nullptr) return;
+  Cursor kept = cursor;
+  tputs(s, 1, putc_for_tputs);
+  cursor = kept;
 }
 
 void scmove(int row, int col) {
-  if (caps[CAP_CM] != nullptr) putpad(tgoto(caps[CAP_CM], col, row));
+  if (caps[CAP_CM] == nullptr) return;
+  putpad(cursor_move(move_caps, cursor.row, cursor.col, row, col, rows_relative(cursor.row, row)).c_str());
+  cursor = Cursor{row, col};
 }
 
 void sceeol() { putpad(caps[CAP_CE]); }
@@ -341,6 +379,7 @@ void sceeop() {
   term.op_set_back(gbcolor);
   putpad(caps[CAP_CL]);
   if (!whole_region()) region.known = false;
+  lose_cursor();
 }
 
 int scscroll(int top, int bottom, int n) {
@@ -356,6 +395,7 @@ int scscroll(int top, int bottom, int n) {
       repeat_cap(c.sf, c.SF, count);
     else
       repeat_cap(c.sr, c.SR, count);
+    cursor = Cursor{n > 0 ? bottom : top, 0};
     return TRUE;
   }
   if (!lines) return FALSE;
@@ -368,6 +408,7 @@ int scscroll(int top, int bottom, int n) {
   scmove(opened, 0);
   repeat_cap(c.al, c.AL, count);
   if (n > 0 && opened != bottom) scmove(bottom, 0);
+  cursor = Cursor{n > 0 ? bottom : top, 0};
   return TRUE;
 }
 
