@@ -144,7 +144,7 @@ struct Cursor {
   int col = -1;
 };
 Cursor cursor;
-MoveCaps move_caps;
+CursorMoves moves;
 
 void lose_cursor() { cursor = Cursor{}; }
 
@@ -220,9 +220,9 @@ int tcapload(const char* termname) {
   eolexist = caps[CAP_CE] != nullptr;
   load_paste_strings(termname);
   load_scroll_strings();
-  move_caps = MoveCaps{caps[CAP_CM],       fetch_string("ho"), fetch_string("cr"), fetch_string("up"),
+  moves = CursorMoves(MoveCaps{caps[CAP_CM],       fetch_string("ho"), fetch_string("cr"), fetch_string("up"),
                        fetch_string("UP"), fetch_string("DO"), fetch_string("le"), fetch_string("LE"),
-                       fetch_string("RI"), fetch_string("ch")};
+                       fetch_string("RI"), fetch_string("ch")});
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -368,7 +368,7 @@ void putpad(const char* s) {
 
 void scmove(int row, int col) {
   if (caps[CAP_CM] == nullptr) return;
-  putpad(cursor_move(move_caps, cursor.row, cursor.col, row, col, rows_relative(cursor.row, row)).c_str());
+  putpad(moves.move(cursor.row, cursor.col, row, col, rows_relative(cursor.row, row)).c_str());
   cursor = Cursor{row, col};
 }
 

@@ -23,7 +23,7 @@ class CursorMove : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(CursorMove, TakesTheShortestWay) {
   const MoveCase& c = GetParam();
-  EXPECT_EQ(cursor_move(XTERM, c.from_row, c.from_col, c.row, c.col, c.rows_relative), c.bytes);
+  EXPECT_EQ(CursorMoves(XTERM).move(c.from_row, c.from_col, c.row, c.col, c.rows_relative), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,10 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CursorMove, AColumnStringAndATerminalWithOnlyTheAbsoluteMove) {
   MoveCaps with_column = XTERM;
   with_column.ch = "\x1b[%i%p1%dG";
-  EXPECT_EQ(cursor_move(with_column, 5, 90, 5, 7, false), "\x1b[8G");
+  EXPECT_EQ(CursorMoves(with_column).move(5, 90, 5, 7, false), "\x1b[8G");
   const MoveCaps bare{CM, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  EXPECT_EQ(cursor_move(bare, 37, 52, 19, 0, true), "\x1b[20;1H");
-  EXPECT_EQ(cursor_move(bare, 5, 3, 5, 0, true), "\r") << "a carriage return needs no string";
+  EXPECT_EQ(CursorMoves(bare).move(37, 52, 19, 0, true), "\x1b[20;1H");
+  EXPECT_EQ(CursorMoves(bare).move(5, 3, 5, 0, true), "\r") << "a carriage return needs no string";
+}
+
+// One driver's moves keep each count's expansion: later moves of the same count, and of
+// others, are still right.
+TEST(CursorMove, KeptExpansionsServeLaterMoves) {
+  CursorMoves moves(XTERM);
+  EXPECT_EQ(moves.move(19, 0, 37, 0, true), "\x1b[18B");
+  EXPECT_EQ(moves.move(0, 0, 18, 0, true), "\x1b[18B");
+  EXPECT_EQ(moves.move(0, 0, 17, 0, true), "\x1b[17B");
+  EXPECT_EQ(moves.move(0, 0, 600, 0, true), "\x1b[600B") << "beyond the kept counts";
 }
 
 }  // namespace
