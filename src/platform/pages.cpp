@@ -75,8 +75,9 @@ bool prefault(void* base, std::size_t size, bool huge) {
   auto start = std::chrono::steady_clock::now();
   madvise(base, size, MADV_HUGEPAGE);
   madvise(base, size, MADV_POPULATE_WRITE);
-  // A free huge page costs a tenth of its small pages; one the kernel had to make by
-  // compacting memory costs more than all of them, and the next ones would too.
+  // A huge page at hand costs a tenth of its small pages; one that must first be made,
+  // by the kernel compacting memory or by a virtual machine's host backing it, costs
+  // more than all of them, and the next ones would too.
   auto spent = std::chrono::steady_clock::now() - start;
   return spent < std::chrono::microseconds(HUGE_STALL_US_PER_MB * static_cast<long>(size >> 20));
 }

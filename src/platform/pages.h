@@ -14,6 +14,6 @@ long huge_pages_free();
 // Faults in the pages of a fresh block of `size` bytes at `base` (aligned to a huge page
 // when `huge`), so that filling it costs no fault a page. With `huge` the block asks for
 // huge pages first, and the answer is false when that took longer than its small pages
-// would have: the kernel had to compact memory for them, and the caller should stop
-// asking. It asks only while enough are free.
+// would have: they had to be made first (by compacting memory, or by a virtual
+// machine's host), and the caller should stop asking. It asks only while enough are free.
 bool prefault(void* base, std::size_t size, bool huge);

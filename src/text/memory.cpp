@@ -104,8 +104,8 @@ Packs line_packs{true};
 Packs undo_packs{false};
 
 // Line arenas that a file being read will fill: faulted in whole when made, which costs
-// about half their pages faulted one by one, and with huge pages while the system has
-// enough free that none must be made by compacting memory.
+// less than their pages faulted one by one, and with huge pages while the system has
+// them free and they come at once (see prefault).
 bool prefaulting = false;
 long huge_pages_to_take = 0;
 
