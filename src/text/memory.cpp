@@ -108,6 +108,7 @@ Packs undo_packs{false};
 // them free and they come at once (see prefault).
 bool prefaulting = false;
 long huge_pages_to_take = 0;
+int arenas_of_the_reading = 0;
 
 // Released line blocks by their extent, linked through their heads, and which extents
 // have any.
@@ -169,7 +170,8 @@ bool new_arena(Packs& pk) {
   if (base == nullptr) return false;
   if (!pk.lines) {
     madvise(base, ARENA, MADV_NOHUGEPAGE);
-  } else if (prefaulting) {
+  } else if (prefaulting && arenas_of_the_reading++ > 0) {
+    // Not the first: a file of a few long lines fills only a corner of one arena.
     bool quick = prefault(base, ARENA, huge_pages_to_take > 0);
     huge_pages_to_take = quick ? huge_pages_to_take - 1 : 0;
   }
@@ -237,6 +239,7 @@ void expect_packed_lines(std::size_t bytes) {
   // several times their text, so the arenas are not counted from the file's size.
   prefaulting = bytes >= ARENA;
   huge_pages_to_take = prefaulting ? huge_pages_free() / 2 : 0;
+  arenas_of_the_reading = 0;
 #else
   (void)bytes;
 #endif
