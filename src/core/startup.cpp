@@ -176,6 +176,9 @@ void dcline(int argc, char** argv, int firstflag) {
   explicit_bzero(cl.key, sizeof cl.key);
   if (cl.errorfile && startup("error.cmd") == TRUE) cl.startupok = true;
   if (firstflag && !cl.startupok) startup("");
+  // A startup file that ended with an exit has done its work: the file named is not read
+  // only to be left (after a script's own find-file of it, a second copy of the text).
+  if (eexitflag) return;
 
   Buffer* mainbp = bfind(mainbuf, FALSE, 0);
   if (cl.firstbp != nullptr && (!firstflag || (gflags & GF_FIRSTFILE))) {

@@ -720,7 +720,8 @@ void scroll_window(const Window* wp) {
   term.op_set_fore(wp->fore_color);
   term.op_set_back(wp->back_color);
   if (term.op_scroll(top, top + rows - 1, k) != TRUE) return;
-  ttrow = ttcol = 1000;  // the cursor is anywhere after a scroll region
+  ttrow = k > 0 ? top + rows - 1 : top;
+  ttcol = 0;
   shift_physical(top, rows, k, wp);
 }
 

@@ -1,4 +1,5 @@
 // Reading a file into the current buffer, or into it at the point.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/edits.h"
+#include "text/linenum.h"
+#include "text/memory.h"
 #include "text/undo.h"
 
 namespace {
@@ -24,6 +27,8 @@ namespace {
 // Links the lines of the open file one after another behind `after`; the status that
 // ended the reading. *last is the last line linked (`after` when none was).
 int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& ends) {
+  FileIdentity opened = ffidentity();  // its size, from the stat taken when it was opened
+  expect_packed_lines(opened.known && opened.size > 0 ? static_cast<std::size_t>(opened.size) : 0);
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
@@ -42,6 +47,7 @@ int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& 
     ++*count;
     *chars += nbytes + 1;
   }
+  expect_packed_lines(0);
   *last = after;
   return status;
 }

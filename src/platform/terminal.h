@@ -34,8 +34,9 @@ struct Terminal {
   void (*op_set_fore)(int color);
   void (*op_set_back)(int color);
   // Moves the rows top..bottom up by n rows (down for a negative n) with blank rows in
-  // the current colours scrolled in, leaving the cursor anywhere; FALSE, with nothing
-  // sent, when the terminal cannot. Null for a terminal that never can.
+  // the current colours scrolled in, leaving the cursor at the start of the bottom row
+  // (the top row for a negative n); FALSE, with nothing sent, when the terminal cannot.
+  // Null for a terminal that never can.
   int (*op_scroll)(int top, int bottom, int n);
   // The foreground of the cells written next: a colour number, or -1 for the row's own,
   // row_fore. Null where op_set_fore serves for both.
