@@ -490,7 +490,8 @@ void fill_buffer(Buffer* bp, const JournalLines& lines) {
   });
 }
 
-// A new buffer for a journal's text when the file is not the one it began from.
+// A new buffer for a journal's text when the file is not the one it began from. It takes
+// the file's line-end form, so that writing it back does not change the file's form.
 bool recover_aside(const JournalLines& lines) {
   char name[NBUFN];
   copy_field(name, curbp->name);
@@ -498,6 +499,8 @@ bool recover_aside(const JournalLines& lines) {
   Buffer* bp = bfind(name, TRUE, 0);
   if (bp == nullptr) return false;
   bp->active = true;
+  copy_field(bp->line_end, curbp->line_end);
+  bp->final_line_end = curbp->final_line_end;
   if (swbuffer(bp) != TRUE) return false;
   fill_buffer(bp, lines);
   return true;

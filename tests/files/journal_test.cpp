@@ -243,6 +243,32 @@ TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
   EXPECT_EQ(journals().size(), 1u) << "kept until the new buffer is saved";
 }
 
+// Recovered text is written back in the file's line-end form, also when it had to go
+// into a new buffer because the file changed meanwhile.
+TEST_F(CrashJournal, RecoveredTextIsSavedInTheFilesLineEndForm) {
+  struct Case {
+    const char* what;
+    std::string changed_to;  // the file's new bytes after the crash; empty: unchanged
+    std::string saved;
+  } cases[] = {
+      {"same file", "", "Xa\r\nb"},
+      {"changed file", "other\r\ntext\r\n", "Xa\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = cwd.file("dos.txt", "a\r\nb");
+    crashed_session({file}, "X");
+    if (!c.changed_to.empty()) cwd.file("dos.txt", c.changed_to);
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), "Xa\nb");
+    std::string out = cwd.path() + "/out.txt";
+    ASSERT_EQ(docmd(("write-file " + out).c_str()), TRUE) << ed.message();
+    EXPECT_EQ(slurp(out), c.saved);
+    for (const std::string& j : journals()) fs::remove(j);
+  }
+}
+
 // A journal of a live process (process 1 always runs): the second editor says so and
 // keeps a journal of its own.
 TEST_F(CrashJournal, ASecondEditorOnTheFileSaysWhoHasItAndKeepsItsOwnJournal) {
