@@ -491,7 +491,8 @@ void fill_buffer(Buffer* bp, const JournalLines& lines) {
 }
 
 // A new buffer for a journal's text when the file is not the one it began from. It takes
-// the file's line-end form, so that writing it back does not change the file's form.
+// the file's line-end form, CRYPT mode and key, so that writing it back changes neither
+// the file's form nor puts enciphered text on the disk in plain.
 bool recover_aside(const JournalLines& lines) {
   char name[NBUFN];
   copy_field(name, curbp->name);
@@ -501,6 +502,8 @@ bool recover_aside(const JournalLines& lines) {
   bp->active = true;
   copy_field(bp->line_end, curbp->line_end);
   bp->final_line_end = curbp->final_line_end;
+  bp->modes = (bp->modes & ~MODE_CRYPT) | (curbp->modes & MODE_CRYPT);
+  std::memcpy(bp->crypt_key, curbp->crypt_key, sizeof bp->crypt_key);
   if (swbuffer(bp) != TRUE) return false;
   fill_buffer(bp, lines);
   return true;
@@ -595,8 +598,10 @@ int recover_file(int f, int n) {
     mlwrite(found.empty() ? "[No unsaved changes found]" : "[The file is being edited by another process]");
     return FALSE;
   }
-  if (chosen->header.enciphered && curbp->crypt_key[0] == '\0') {
-    mlwrite("[The journal is enciphered: set the buffer's key first]");
+  // Outside CRYPT mode the buffer holds the file's enciphered bytes, and the recovered
+  // text would go to the disk in plain text.
+  if (chosen->header.enciphered && (!(curbp->modes & MODE_CRYPT) || curbp->crypt_key[0] == '\0')) {
+    mlwrite("[The journal is enciphered: read the file in CRYPT mode with its key]");
     return FALSE;
   }
   std::string bytes;

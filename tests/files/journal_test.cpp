@@ -317,6 +317,28 @@ TEST_F(CrashJournal, ACryptBufferJournalIsEnciphered) {
   EXPECT_EQ(EditorHarness::buffer_text(), "top secret words");
 }
 
+// A key alone is not enough: a buffer not in CRYPT mode holds the file's enciphered bytes
+// and would write the recovered text, and its journal, in plain text.
+TEST_F(CrashJournal, AnEncipheredJournalIsRecoveredOnlyIntoACryptBuffer) {
+  std::string file = cwd.file("s.txt", "");
+  crashed_session({"-kkey", file}, "top secret");
+  {
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    store_key(curbp, "key");
+    EXPECT_EQ(docmd("recover-file"), FALSE);
+    EXPECT_EQ(ed.message(), "[The journal is enciphered: read the file in CRYPT mode with its key]");
+    EXPECT_EQ(EditorHarness::buffer_text(), "");
+  }
+  cwd.file("s.txt", "changed meanwhile\n");
+  EditorHarness ed(HarnessOptions{.args = {"-kkey", file}});
+  ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "top secret");
+  EXPECT_TRUE(curbp->modes & MODE_CRYPT) << "the new buffer is enciphered too";
+  std::string out = cwd.path() + "/out.txt";
+  ASSERT_EQ(docmd(("write-file " + out).c_str()), TRUE) << ed.message();
+  EXPECT_EQ(slurp(out).find("secret"), std::string::npos);
+}
+
 TEST_F(CrashJournal, ADirectoryOfAnotherUserIsRefusedForTheFallback) {
   TempDir tmp{"journal-tmp"};
   ScopedEnv tmp_env{"TMPDIR", tmp.path()};
