@@ -66,6 +66,9 @@ struct Journal {
 
 bool installed = false;
 std::unordered_map<Buffer*, Journal> journals;
+// Journals of a crashed editor whose text went into a new buffer: each goes once that
+// buffer is saved, or given up with the user's consent.
+std::unordered_map<Buffer*, std::string> recovered_into;
 
 std::string hex(uint64_t value) {
   char text[17];
@@ -313,6 +316,10 @@ void write_ahead(Journal& j) {
 }
 
 void drop(Buffer* bp) {
+  if (auto old = recovered_into.find(bp); old != recovered_into.end()) {
+    unlink(old->second.c_str());
+    recovered_into.erase(old);
+  }
   auto it = journals.find(bp);
   if (it == journals.end()) return;
   if (it->second.fd >= 0) {
@@ -555,6 +562,7 @@ void use_crash_journal() {
 
 void stop_crash_journal() {
   remove_journals();
+  recovered_into.clear();  // kept on disk: this editor's end does not save their text
   installed = false;
   text_log = TextLog{};
   idle_work = IdleWork{};
@@ -626,6 +634,7 @@ int recover_file(int f, int n) {
   if (!same) {
     // The new buffer has no file and so no journal: the old one stays until it is saved.
     if (!recover_aside(lines)) return FALSE;
+    recovered_into[curbp] = chosen->path;
     mlwrite("[The file changed: the changes of %s are in this new buffer]", when.c_str());
     return TRUE;
   }

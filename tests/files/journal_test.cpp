@@ -241,6 +241,8 @@ TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
   EXPECT_EQ(EditorHarness::buffer_text(), before);
   EXPECT_EQ(slurp(file), "someone else wrote this\n");
   EXPECT_EQ(journals().size(), 1u) << "kept until the new buffer is saved";
+  ASSERT_EQ(docmd(("write-file " + cwd.path() + "/mine.txt").c_str()), TRUE) << ed.message();
+  EXPECT_TRUE(journals().empty()) << "its text is safe: no more \"Unsaved changes found\"";
 }
 
 // Recovered text is written back in the file's line-end form, also when it had to go
