@@ -638,6 +638,7 @@ int recover_file(int f, int n) {
     mlwrite("[The file changed: the changes of %s are in this new buffer]", when.c_str());
     return TRUE;
   }
+  if (curbp->modes & MODE_VIEW) return rdonly();  // the journal stays for a recovery outside VIEW mode
   std::string old = chosen->path;
   bempty(curbp);
   fill_buffer(curbp, lines);

@@ -245,6 +245,16 @@ TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
   EXPECT_TRUE(journals().empty()) << "its text is safe: no more \"Unsaved changes found\"";
 }
 
+TEST_F(CrashJournal, AViewBufferIsNotRecoveredOver) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path = crashed_session({file}, "typed");
+  EditorHarness ed(HarnessOptions{.args = {"-v", file}});
+  EXPECT_EQ(docmd("recover-file"), FALSE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "a");
+  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(journals(), std::vector<std::string>{path}) << "kept for a recovery without -v";
+}
+
 // Recovered text is written back in the file's line-end form, also when it had to go
 // into a new buffer because the file changed meanwhile.
 TEST_F(CrashJournal, RecoveredTextIsSavedInTheFilesLineEndForm) {
