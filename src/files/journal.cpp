@@ -220,7 +220,9 @@ Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
   j.header.enciphered = enciphered;
   j.header.file_name = absolute(bp->file_name);
   j.header.identity = bp->disk_identity.known ? bp->disk_identity : identify_file(bp->file_name);
-  begin(bp, j, restart);
+  // Records alone replay onto the file's text: a buffer not read from the file, or renamed
+  // since, starts whole.
+  begin(bp, j, restart || !bp->disk_identity.known);
   if (fresh != nullptr) *fresh = j.whole_first;
   return &j;
 }

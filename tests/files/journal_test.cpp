@@ -245,6 +245,19 @@ TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
   EXPECT_TRUE(journals().empty()) << "its text is safe: no more \"Unsaved changes found\"";
 }
 
+// A file over 1 MiB starts its journal with changes only, on the file's text; a buffer
+// whose text is not that file's (changed before it was named after it) must start whole.
+TEST_F(CrashJournal, ABufferNamedAfterALargeFileIsJournalledWhole) {
+  std::string big(1200000, 'b');
+  for (std::size_t i = 79; i < big.size(); i += 80) big[i] = '\n';
+  std::string file = cwd.file("big.txt", big);
+  std::string text;
+  crashed_session({}, "mine\rmore\x1bxchange-file-name\r" + file + "\rZ", &text);
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), text);
+}
+
 TEST_F(CrashJournal, AViewBufferIsNotRecoveredOver) {
   std::string file = cwd.file("a.txt", "a\n");
   std::string path = crashed_session({file}, "typed");
