@@ -27,6 +27,7 @@ const std::vector<Floor> floors = {
     {"the bottom room", {"base"}},
     {"the platform", {"platform"}},
     {"the text store", {"text"}},
+    {"the syntax room", {"syntax"}},  // colours the text, for the display to show
     {"the display", {"display"}},
     {"input and asking", {"input"}},
     {"the commands", {"commands", "windows", "files"}},
@@ -41,9 +42,9 @@ int floor_of(const std::string& room) {
   return -1;
 }
 
-// The message line is the editor's one way to speak, from every room above the platform.
+// The message line is the editor's one way to speak: the text store may reach up to it.
 bool speaks_through_message_line(const std::string& from, const std::string& included) {
-  return floor_of(from) > floor_of("platform") && included == "display/message.h";
+  return from == "text" && included == "display/message.h";
 }
 
 // Why a file of src/ (such as "text/line.cpp") may not include another (such as
@@ -114,6 +115,13 @@ TEST(Layers, EachRuleRefusesAnIncludeThatReachesUp) {
       {"core/loop.cpp", "dispatch/bindings.h", true},
       {"attic/old.cpp", "base/status.h", false},
       {"input/prompt.cpp", "attic/old.h", false},
+      {"syntax/highlight.cpp", "text/edits.h", true},
+      {"syntax/highlight.cpp", "display/display.h", false},
+      {"syntax/highlight.cpp", "display/message.h", false},
+      {"syntax/highlight.cpp", "commands/modes.h", false},
+      {"syntax/highlight.cpp", "input/prompt.h", false},
+      {"display/redisplay.cpp", "syntax/highlight.h", true},
+      {"commands/modes.cpp", "syntax/captures.h", true},
   };
   for (const Case& c : cases) EXPECT_EQ(broken_rule(c.file, c.included).empty(), c.allowed) << c.file << " -> " << c.included;
 }

@@ -62,6 +62,7 @@ int get_char() {
     if (k != 0) return k;
     isreplay = -1;
   }
+  if (matches_shown()) curwp->update_flags |= WIN_HARD;  // the pattern may have changed
   update(FALSE);
   if (posflag) upmode();
   if (iskeycount >= MAX_RECORDED) {
@@ -298,7 +299,9 @@ class ISearch {
 
 int isearch(int dir) {
   searching = true;
+  show_search_matches(true);
   int status = ISearch(dir).run();
+  show_matches(nullptr, nullptr);
   searching = false;
   return status;
 }

@@ -8,6 +8,7 @@
 #include "commands/motion.h"
 #include "display/message.h"
 #include "input/prompt.h"
+#include "syntax/captures.h"
 #include "text/charset.h"
 #include "text/line.h"
 
@@ -71,6 +72,29 @@ int adjustmode(int kind, int global) {
   modes = kind ? with_mode(modes, bit) : modes & ~bit;
   if (!global) upmode();
   mlerase();
+  return TRUE;
+}
+
+// A capture of the highlight queries ("keyword", "string.special") takes a colour, or
+// NONE for the window's own; what names it dotted below follows unless set itself.
+int setsyntaxcolor(int f, int n) {
+  char capture[NSTRING];
+  int status = mlreply("Capture: ", capture, NSTRING);
+  if (status != TRUE) return status;
+  char reply[NSTRING];
+  status = mlreply("Color: ", reply, NSTRING);
+  if (status != TRUE) return status;
+  for (char* cp = reply; *cp != '\0'; ++cp) *cp = static_cast<char>(upperc(static_cast<unsigned char>(*cp)));
+  int color = std::strcmp(reply, "NONE") == 0 ? NO_COLOUR : lookup_color(reply);
+  if (color == NO_COLOUR && std::strcmp(reply, "NONE") != 0) {
+    mlwrite("%%No such color");
+    return FALSE;
+  }
+  if (!set_capture_colour(capture, color)) {
+    mlwrite("%%No capture name");
+    return FALSE;
+  }
+  upwind();
   return TRUE;
 }
 

@@ -11,6 +11,7 @@ int setmod(int f, int n);     // add-mode
 int delmode(int f, int n);    // delete-mode
 int setgmode(int f, int n);   // add-global-mode
 int delgmode(int f, int n);   // delete-global-mode
+int setsyntaxcolor(int f, int n);  // set-syntax-color
 int showcpos(int f, int n);   // buffer-position
 int clrmes(int f, int n);     // clear-message-line
 int writemsg(int f, int n);   // write-message, print

@@ -4,9 +4,9 @@
 #include "base/globals.h"
 #include "display/message.h"
 #include "base/chartab.h"
+#include "text/edits.h"
 #include "text/killring.h"
 #include "text/line.h"
-#include "text/linenum.h"
 #include "text/region.h"
 #include "text/undo.h"
 
@@ -185,7 +185,7 @@ int narrow(int f, int n) {
     first->prev = curbp->header;
   }
   if (end != curbp->header) curbp->narrow_bottom = cut_to_end(end);
-  lnum_forget(curbp);
+  lines_relinked(curbp);
   restart_windows(first);
   curbp->flags |= BUF_NARROWED;
   mlwrite("[Buffer is narrowed]");
@@ -224,7 +224,7 @@ int widen(int f, int n) {
     header->prev = last;
     curbp->narrow_bottom = nullptr;
   }
-  lnum_forget(curbp);
+  lines_relinked(curbp);
   for_each_window([](Window* wp) {
     if (wp->buffer == curbp) wp->update_flags |= WIN_MODE | WIN_HARD;
   });

@@ -12,6 +12,7 @@
 #include "base/upcalls.h"
 #include "commands/motion.h"
 #include "commands/replace.h"
+#include "display/display.h"
 #include "display/message.h"
 #include "input/complete.h"
 #include "input/kbdmacro.h"
@@ -206,6 +207,41 @@ int backsearch(int f, int n) {
 
 namespace {
 
+bool shown_plain = false;  // incremental search takes the pattern as plain text
+
+// The matches of the pattern within lp alone: scanned in a ring of a copy of the line, so
+// that no scan runs on past it.
+void matches_in_line(const Line* lp, std::vector<MatchSpan>& out) {
+  if (pat[0] == '\0') return;
+  // Incremental search grows the pattern without always scanning again: its table is made
+  // here from the pattern as it is.
+  static JumpTable table;
+  static PatternCells plain;
+  if (shown_plain) {
+    make_delta(table, pat);
+    plain = plain_cells(table);
+  }
+  const PatternCells& cells = shown_plain ? plain : search_cells(DIR_FORWARD);
+  if (cells.empty()) return;
+  Line* copy = lalloc(lp->used);
+  if (copy == nullptr) return;
+  std::memcpy(copy->text(), lp->text(), static_cast<std::size_t>(lp->used));
+  Line header{};
+  header.next = header.prev = copy;
+  copy->next = copy->prev = &header;
+  MatchRules rules{&header, (curbp->modes & MODE_EXACT) != 0, isinword, nullptr};
+  TextPos from{copy, 0};
+  MatchResult m;
+  while (scan_pattern(cells, DIR_FORWARD, from, rules, m) == TRUE && m.start.line == copy) {
+    int end = m.end.line == copy ? m.end.offset : copy->used;
+    if (end > m.start.offset) out.push_back({m.start.offset, end, lp == matchline && m.start.offset == matchoff});
+    if (m.end.line != copy || m.end.offset >= copy->used) break;
+    from = m.end;
+    if (end == m.start.offset) ++from.offset;  // an empty match: on by a byte
+  }
+  release(copy);
+}
+
 // The hunt of either direction; `point_type` is the $searchpnt value that leaves the
 // point at the far end of the match in that direction.
 int hunt(int direct, int n, const char* pattern, int point_type) {
@@ -219,6 +255,7 @@ int hunt(int direct, int n, const char* pattern, int point_type) {
   int beg_or_end = direct == DIR_FORWARD ? searchtype != 1 : searchtype == 2;
   int status = mcscanner(search_cells(direct), direct, beg_or_end, n);
   if (status == FALSE) mlwrite("Not found ");
+  if (status == TRUE) show_search_matches(false);
   thisflag |= CF_SEARCH;
   return status;
 }
@@ -233,4 +270,9 @@ int forwhunt(int f, int n) {
 int backhunt(int f, int n) {
   if (n < 0) return forwhunt(f, opposite(n));
   return hunt(DIR_REVERSE, n, tap, 2);
+}
+
+void show_search_matches(bool plain) {
+  shown_plain = plain;
+  show_matches(curwp, matches_in_line);
 }

@@ -34,6 +34,10 @@ void mcclear();
 const char* group_text(int g);  // the last match's group g (0: the whole match), "" if none
 std::string_view group_match(int g);  // the same, whole even where it holds a NUL byte
 
+// Every match on the current window's rows is shown until the next command (plain: the
+// pattern as incremental search takes it, not compiled).
+void show_search_matches(bool plain);
+
 int forwsearch(int f, int n);  // search-forward
 int backsearch(int f, int n);  // search-reverse
 int forwhunt(int f, int n);    // hunt-forward

@@ -131,8 +131,35 @@ class PlainFiles {
   int crypt_;
 };
 
+// A filter reads the text as Unix tools expect it: every line ended by LF, whatever form
+// the buffer's file has on disk (CRs would become part of each line's last field) and
+// whatever terminator files get. The buffer keeps its form for the next save.
+class LfLines {
+ public:
+  LfLines() : final_(curbp->final_line_end) {
+    copy_field(line_end_, curbp->line_end);
+    copy_field(lterm_, lterm);
+    copy_field(curbp->line_end, "\n");
+    curbp->final_line_end = true;
+    lterm[0] = '\0';
+  }
+  ~LfLines() {
+    copy_field(curbp->line_end, line_end_);
+    curbp->final_line_end = final_;
+    copy_field(lterm, lterm_);
+  }
+  LfLines(const LfLines&) = delete;
+  LfLines& operator=(const LfLines&) = delete;
+
+ private:
+  char line_end_[sizeof curbp->line_end];
+  char lterm_[sizeof lterm];
+  bool final_;
+};
+
 int write_input(const std::string& input) {
   PlainFiles plain;
+  LfLines lf;
   return writeout(input.c_str(), "w");
 }
 

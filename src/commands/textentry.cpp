@@ -11,6 +11,7 @@
 #include "input/keyread.h"
 #include "input/prompt.h"
 #include "text/charset.h"
+#include "text/edits.h"
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
@@ -128,6 +129,7 @@ void trim_line() {
   while (used > curwp->point_offset && is_blank(lp->at(used - 1))) --used;
   if (used == lp->length()) return;
   tell(text_log.deleting, lp, used, lp->length() - used);
+  report_change(curbp, {lp, used, lp->length() - used, false, 0, false});
   lp->used = used;
   clamp_positions(lp);
 }
@@ -233,6 +235,7 @@ int twiddle(int f, int n) {
   for (int i = first; i < end; ++i) {
     curwp->point_offset = i;
     undo_insert(UNDO_REPC, 1, lp->at(i));
+    report_change(curbp, {lp, i, 1, false, 1, false});
     lp->put(i, static_cast<unsigned char>(swapped[i - first]));
   }
   tell(text_log.overwritten, lp, first, end - first);

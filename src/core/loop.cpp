@@ -17,6 +17,7 @@
 #include "dispatch/macro/procedure.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/charset.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -78,6 +79,17 @@ void gather_universal_argument(int& c, int& n) {
   if (sign == -1) n = (n == 0) ? -1 : wrap_mul(n, -1);
 }
 
+// The first parse of a large file goes on in slices while no key waits; each parse that
+// completes shows its colours at once.
+void colour_between_keys() {
+  constexpr long SLICE_MICROS = 5000;
+  while (syntax_pending() && !typahead())
+    if (syntax_step(SLICE_MICROS)) {
+      upwind();
+      update(FALSE);
+    }
+}
+
 }  // namespace
 
 int editloop() {
@@ -106,6 +118,7 @@ int editloop() {
     }
     if (posflag && !typahead()) upmode();
     update(FALSE);
+    colour_between_keys();
     discmd = TRUE;
     disinp = TRUE;
 
@@ -140,6 +153,7 @@ int editloop() {
       f = TRUE;
       gather_universal_argument(c, n);
     }
+    if (matches_shown()) show_matches(nullptr, nullptr);  // a search's matches last one command
     execute(c, f, n);
   }
 }

@@ -28,6 +28,7 @@
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/buffer.h"
 #include "text/killring.h"
 #include "windows/wincmds.h"
@@ -178,6 +179,9 @@ void dcline(int argc, char** argv, int firstflag) {
   explicit_bzero(cl.key, sizeof cl.key);
   if (cl.errorfile && startup("error.cmd") == TRUE) cl.startupok = true;
   if (firstflag && !cl.startupok) startup("");
+  // A startup file that ended with an exit has done its work: the file named is not read
+  // only to be left (after a script's own find-file of it, a second copy of the text).
+  if (eexitflag) return;
 
   Buffer* mainbp = bfind(mainbuf, FALSE, 0);
   if (cl.firstbp != nullptr && (!firstflag || (gflags & GF_FIRSTFILE))) {
@@ -273,6 +277,7 @@ int quill_main(int argc, char** argv) {
                     .run_hook = run_hook,
                     .unbind_buf = unbind_buf,
                     .release_procedure = release_procedure};
+  syntax_init();
   reset_globals();
   keyinput_reset();
   on_resize = fit_to_terminal;

@@ -189,6 +189,7 @@ const NamedCommand names[] = {
     {"set", setvar},
     {"set-encryption-key", setekey},
     {"set-mark", setmark},
+    {"set-syntax-color", setsyntaxcolor},
     {"shell-command", spawn},
     {"show-files", showfiles},
     {"shrink-window", shrinkwind},

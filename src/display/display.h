@@ -1,6 +1,7 @@
 // The virtual and physical screen images and the redisplay.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "text/line.h"
 
@@ -15,6 +16,7 @@ struct VideoRow {
   int hl_start, hl_end;
   char* text;       // max_col characters
   uint32_t* glyph;  // per column: GLYPH_NONE, or the character shown there (display/glyphs.h)
+  uint8_t* colour;  // per column: 0 for the row's colour, else a colour number + 1
 };
 
 extern VideoRow** virtual_rows;
@@ -38,3 +40,16 @@ int pop(Buffer* bp);
 // A pop-up waiting for its key shows its page again after a redraw of the whole terminal.
 void show_popup_again();
 void movecursor(int row, int col);
+
+// The matches a search shows on the rows of its window (in reverse video, the current
+// one in a colour of its own where the terminal has colours): the finder gives the byte
+// spans of the matches in a line. A null finder shows none; either way the window is
+// drawn again.
+struct MatchSpan {
+  int start, end;
+  bool current;
+};
+using MatchFinder = void (*)(const Line* lp, std::vector<MatchSpan>& out);
+struct Window;
+void show_matches(Window* wp, MatchFinder finder);
+bool matches_shown();

@@ -16,6 +16,7 @@
 #include "display/message.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/charset.h"
 #include "text/memory.h"
 
@@ -28,6 +29,12 @@ constexpr int NO_HL_START = 999;
 constexpr int NO_HL_END = 0;
 constexpr int BLANK_TAIL_MIN = 4;  // fewer trailing spaces are cheaper to write than erase
 constexpr int POPUP_RULE = 42;     // width of the dashed line that ends a pop-up list
+constexpr uint8_t COLOUR_UNKNOWN = 0xFF;  // a cell colour the terminal may or may not show
+// Bits of a cell's colour byte over its syntax colour: a search match, the current one.
+constexpr uint8_t CELL_MATCH = 0x40;
+constexpr uint8_t CELL_CURRENT = 0x80;
+constexpr uint8_t CELL_SYNTAX = 0x3F;
+constexpr int CURRENT_MATCH_COLOUR = 3;  // yellow, shown reversed: a yellow background
 
 // The size the images were allocated for; the geometry in `term` may later ask for more
 // (a grown terminal after a suspension) and is then held to this.
@@ -41,13 +48,14 @@ int used_rows() { return std::min(term.last_row, image_rows); }
 VideoRow** new_image(int rows, int cols, bool physical) {
   std::size_t cells = static_cast<std::size_t>(rows) * cols;
   std::size_t bytes = static_cast<std::size_t>(rows) * (sizeof(VideoRow*) + sizeof(VideoRow)) +
-                      cells * (sizeof(uint32_t) + 1);
+                      cells * (sizeof(uint32_t) + 2);
   auto* block = static_cast<char*>(room(bytes));
   if (block == nullptr) return nullptr;
   auto** index = reinterpret_cast<VideoRow**>(block);
   auto* records = reinterpret_cast<VideoRow*>(block + rows * sizeof(VideoRow*));
   auto* glyphs = reinterpret_cast<uint32_t*>(block + rows * (sizeof(VideoRow*) + sizeof(VideoRow)));
   char* text = reinterpret_cast<char*>(glyphs + cells);
+  auto* colours = reinterpret_cast<uint8_t*>(text + cells);
   for (int r = 0; r < rows; ++r) {
     VideoRow& vp = records[r];
     vp.flags = physical ? ROW_INVALID : 0;
@@ -59,6 +67,8 @@ VideoRow** new_image(int rows, int cols, bool physical) {
     std::memset(vp.text, ' ', cols);
     vp.glyph = glyphs + static_cast<std::size_t>(r) * cols;
     std::fill(vp.glyph, vp.glyph + cols, GLYPH_NONE);
+    vp.colour = colours + static_cast<std::size_t>(r) * cols;
+    std::memset(vp.colour, 0, cols);
     index[r] = &vp;
   }
   return index;
@@ -79,9 +89,27 @@ int rows_to(const Window* wp, const Line* lp, int limit) {
   return n;
 }
 
-void set_cell(VideoRow* vp, int col, char c, uint32_t glyph) {
+// The colour of the cells a line's character is rendered into (VideoRow::colour).
+uint8_t text_colour = 0;
+// Syntax colours of the line being rendered, one per byte; null when it has none.
+const uint8_t* line_colours = nullptr;
+int line_colours_len = 0;
+
+// The search matches shown, and those of the line being rendered.
+Window* match_window = nullptr;
+MatchFinder match_finder = nullptr;
+std::vector<MatchSpan> line_matches;
+
+uint8_t match_bits(int at) {
+  for (const MatchSpan& m : line_matches)
+    if (m.start <= at && at < m.end) return m.current ? CELL_CURRENT : CELL_MATCH;
+  return 0;
+}
+
+void set_cell(VideoRow* vp, int col, char c, uint32_t glyph, uint8_t colour = 0) {
   vp->text[col] = c;
   vp->glyph[col] = glyph;
+  vp->colour[col] = colour;
 }
 
 // The "$" of a long line; half a wide character beside it shows as a space.
@@ -107,8 +135,8 @@ void put_glyph(std::string_view bytes, int width) {
     vtcol += width;
     return;
   }
-  set_cell(vp, vtcol, GLYPH_BYTE, glyph_id(bytes));
-  for (int c = 1; c < width; ++c) set_cell(vp, vtcol + c, GLYPH_BYTE, GLYPH_TAIL);
+  set_cell(vp, vtcol, GLYPH_BYTE, glyph_id(bytes), text_colour);
+  for (int c = 1; c < width; ++c) set_cell(vp, vtcol + c, GLYPH_BYTE, GLYPH_TAIL, text_colour);
   vtcol += width;
 }
 
@@ -139,17 +167,39 @@ void render_text(const Line* lp) {
     vtcol = next;
     i += shape.len;
   }
-  while (i < n && vtcol < term.ncol) i = put_char(s, n, i);
-  if (i < n) put_char(s, n, i);
+  auto coloured = [](int at) {
+    text_colour = at < line_colours_len ? line_colours[at] : 0;
+    if (!line_matches.empty()) text_colour |= match_bits(at);
+  };
+  for (; i < n && vtcol < term.ncol; i = put_char(s, n, i)) coloured(i);
+  if (i < n) {
+    coloured(i);
+    put_char(s, n, i);
+  }
+  text_colour = 0;
+}
+
+// Syntax colours for `rows` lines from top; then row i of them is coloured by use_colours(i).
+bool colours_for(const Window* wp, const Line* top, int rows) {
+  return colorexist && colour_rows(wp->buffer, top, rows);
+}
+
+void use_colours(bool coloured, int index) {
+  line_colours = coloured ? row_colours(index, &line_colours_len) : nullptr;
+  if (line_colours == nullptr) line_colours_len = 0;
 }
 
 // One row showing lp (blank for the header line), shifted left by shift columns.
 void render_row(int row, const Window* wp, const Line* lp, int shift) {
   vtmove(row, -shift);
   taboff = shift;
+  line_matches.clear();
+  if (wp == match_window && match_finder != nullptr && lp != wp->buffer->header) match_finder(lp, line_matches);
   if (lp != wp->buffer->header) render_text(lp);
   vteeol();
   taboff = 0;
+  line_colours = nullptr;
+  line_colours_len = 0;
 }
 
 void want_window_colours(VideoRow* vp, const Window* wp) {
@@ -163,6 +213,7 @@ void updone(Window* wp) {
   row += wp->top_row;
   VideoRow* vp = virtual_rows[row];
   vp->flags |= ROW_CHANGED;
+  use_colours(colours_for(wp, wp->point_line, 1), 0);
   render_row(row, wp, wp->point_line, wp->first_col);
   want_window_colours(vp, wp);
 }
@@ -170,11 +221,13 @@ void updone(Window* wp) {
 void updall(Window* wp) {
   const Line* lp = wp->top_line;
   int last = std::min(wp->top_row + window_rows(wp), used_rows());
+  bool coloured = colours_for(wp, lp, last - wp->top_row);
   for (int row = wp->top_row; row < last; ++row) {
     VideoRow* vp = virtual_rows[row];
     vp->flags |= ROW_CHANGED;
     vp->hl_start = NO_HL_START;
     vp->hl_end = NO_HL_END;
+    use_colours(coloured, row - wp->top_row);
     render_row(row, wp, lp, wp->first_col);
     if (lp != wp->buffer->header) lp = lp->next;
     want_window_colours(vp, wp);
@@ -250,10 +303,11 @@ bool updpos() {
   curcol = column_of(curwp->point_line, curwp->point_offset, false) - wp->first_col;
   int jump = std::max(hjump, 1);
   if (curcol < 0) {
-    int steps = (-curcol + jump - 1) / jump;
-    if (static_cast<long long>(steps) * jump <= wp->first_col) {
-      wp->first_col -= steps * jump;
-      curcol += steps * jump;
+    // In 64 bits: a first column near the largest int ($fcol) puts curcol as far below 0.
+    long long shift = (-static_cast<long long>(curcol) + jump - 1) / jump * jump;
+    if (shift <= wp->first_col) {
+      wp->first_col -= static_cast<int>(shift);
+      curcol += static_cast<int>(shift);
     } else {
       curcol += wp->first_col;
       wp->first_col = 0;
@@ -279,6 +333,7 @@ void updext() {
   lbound = curcol - (((curcol - term.ncol) % jump) + term.ext_margin) + 1;
   VideoRow* vp = virtual_rows[currow];
   vp->flags |= ROW_CHANGED | ROW_EXTENDED;
+  use_colours(colours_for(curwp, curwp->point_line, 1), 0);
   render_row(currow, curwp, curwp->point_line, curwp->first_col + lbound);
   put_dollar(vp, 0);
 }
@@ -292,6 +347,7 @@ void upddex() {
       VideoRow* vp = virtual_rows[row];
       bool still = wp == curwp && lp == curwp->point_line && curcol >= term.ncol - 1;
       if ((vp->flags & ROW_EXTENDED) && !still) {
+        use_colours(colours_for(wp, lp, 1), 0);
         render_row(row, wp, lp, wp->first_col);
         vp->flags = (vp->flags & ~ROW_EXTENDED) | ROW_CHANGED;
       }
@@ -390,6 +446,7 @@ void forget_glyphs() {
 void clear_known_row(VideoRow* pp, int width) {
   std::memset(pp->text, ' ', width);
   std::fill(pp->glyph, pp->glyph + width, GLYPH_NONE);
+  std::memset(pp->colour, 0, width);
   pp->hl_start = NO_HL_START;
   pp->hl_end = NO_HL_END;
   pp->flags &= ~ROW_INVALID;
@@ -413,6 +470,23 @@ void updgar() {
   mlerase();
 }
 
+// The colour a cell is drawn in: its syntax colour, or the current match's own.
+uint8_t shown_colour(uint8_t cell) {
+  if (cell & CELL_CURRENT) return colorexist ? CURRENT_MATCH_COLOUR + 1 : 0;
+  return cell & CELL_MATCH ? 0 : cell & CELL_SYNTAX;
+}
+
+// A cell's syntax colour, sent only where it differs from the cell before; 0 is the row's
+// own colour again.
+void set_cell_colour(uint8_t& shown, uint8_t want, int row_fore) {
+  if (shown == want) return;
+  if (term.op_cell_fore != nullptr)
+    term.op_cell_fore(want - 1, row_fore);
+  else
+    term.op_set_fore(want != 0 ? want - 1 : row_fore);
+  shown = want;
+}
+
 // Only a terminal with both ends of standout is switched: one that could turn it on but
 // not off would stay reversed.
 void set_reverse(bool& reverse, bool want) {
@@ -426,7 +500,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   bool invalid = (pp->flags & ROW_INVALID) != 0;
   int first = 0, end = width;
   bool blank_tail = false;
-  auto same = [vp, pp](int c) { return vp->text[c] == pp->text[c] && vp->glyph[c] == pp->glyph[c]; };
+  auto same = [vp, pp](int c) {
+    return vp->text[c] == pp->text[c] && vp->glyph[c] == pp->glyph[c] && vp->colour[c] == pp->colour[c];
+  };
   if (!invalid) {
     while (first < width && same(first)) ++first;
     blank_tail = true;
@@ -475,11 +551,19 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     if (end - stop < BLANK_TAIL_MIN) stop = end;
   }
 
-  auto lit = [pp](int c) { return pp->hl_start <= c && c < pp->hl_end; };
+  auto lit = [vp, pp](int c) {
+    return (pp->hl_start <= c && c < pp->hl_end) || (vp->colour[c] & (CELL_MATCH | CELL_CURRENT)) != 0;
+  };
   bool reverse = false;
+  uint8_t colour = 0;
   movecursor(row, first);
   for (int c = first; c < stop; ++c) {
+    bool was_reverse = reverse;
     set_reverse(reverse, lit(c));
+    if (reverse != was_reverse && colour != 0) colour = COLOUR_UNKNOWN;  // standout's end may end it
+    // A blank shows no foreground: the colour changes at the next character, if at all.
+    bool blank = vp->text[c] == ' ' && vp->glyph[c] == GLYPH_NONE && !reverse;
+    if (!blank) set_cell_colour(colour, shown_colour(vp->colour[c]), vp->drawn_fore);
     uint32_t glyph = vp->glyph[c];
     if (glyph == GLYPH_NONE)
       term.op_putc(static_cast<unsigned char>(vp->text[c]));
@@ -488,7 +572,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     ++ttcol;
     pp->text[c] = vp->text[c];
     pp->glyph[c] = glyph;
+    pp->colour[c] = vp->colour[c];
   }
+  set_cell_colour(colour, 0, vp->drawn_fore);
   if (stop < end) {
     if (lit(stop)) {
       // Spaces, not an erase, so that the highlight shows.
@@ -502,6 +588,7 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     }
     std::memcpy(pp->text + stop, vp->text + stop, end - stop);
     std::copy(vp->glyph + stop, vp->glyph + end, pp->glyph + stop);
+    std::memcpy(pp->colour + stop, vp->colour + stop, end - stop);
   }
   pp->flags &= ~ROW_INVALID;
   vp->flags &= ~ROW_CHANGED;
@@ -538,6 +625,7 @@ RowKey row_key(const VideoRow* text_row, int fore, int back, int width) {
   for (int c = 0; c < width; ++c) {
     mix(static_cast<unsigned char>(text_row->text[c]));
     mix(text_row->glyph[c]);  // a glyph's cells all hold the same byte
+    mix(text_row->colour[c]);
     if (text_row->text[c] != ' ') ++weight;
   }
   mix(static_cast<uint64_t>(fore) << 8 | static_cast<uint64_t>(back));
@@ -614,6 +702,7 @@ void scroll_window(const Window* wp) {
   static std::vector<RowKey> want, have;
   static std::vector<char> spaces;
   static std::vector<uint32_t> no_glyphs;
+  static std::vector<uint8_t> no_colours;
   want.resize(rows);
   have.resize(rows);
   for (int i = 0; i < rows; ++i) {
@@ -623,14 +712,16 @@ void scroll_window(const Window* wp) {
   }
   spaces.assign(width, ' ');
   no_glyphs.assign(width, GLYPH_NONE);
-  VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, spaces.data(), no_glyphs.data()};
+  no_colours.assign(width, 0);
+  VideoRow blank_row{0, 0, 0, 0, 0, NO_HL_START, NO_HL_END, spaces.data(), no_glyphs.data(), no_colours.data()};
   int k = best_shift(want, have, row_key(&blank_row, wp->fore_color, wp->back_color, width).hash);
   if (k == 0) return;
   // Rows scrolled in take the colours selected now, on terminals that erase with them.
   term.op_set_fore(wp->fore_color);
   term.op_set_back(wp->back_color);
   if (term.op_scroll(top, top + rows - 1, k) != TRUE) return;
-  ttrow = ttcol = 1000;  // the cursor is anywhere after a scroll region
+  ttrow = k > 0 ? top + rows - 1 : top;
+  ttcol = 0;
   shift_physical(top, rows, k, wp);
 }
 
@@ -783,7 +874,7 @@ void vtputc(int c) {
     return;
   }
   if (c >= 0x80 && c < 0xA0) c = '?';
-  if (vtcol >= 0) set_cell(vp, vtcol, static_cast<char>(c), GLYPH_NONE);
+  if (vtcol >= 0) set_cell(vp, vtcol, static_cast<char>(c), GLYPH_NONE, text_colour);
   ++vtcol;
 }
 
@@ -809,7 +900,8 @@ int update(int force) {
     if (wp->update_flags == 0) continue;
     reframe(wp);
     int flags = wp->update_flags;
-    if ((flags & ~WIN_MODE) == WIN_EDIT)
+    // An edit of one line may colour others (a comment opened): every row is rendered.
+    if ((flags & ~WIN_MODE) == WIN_EDIT && !(colorexist && buffer_coloured(wp->buffer)))
       updone(wp);
     else if (flags & ~WIN_MOVE)
       updall(wp);
@@ -891,3 +983,12 @@ int pop(Buffer* bp) {
   upwind();
   return TRUE;
 }
+
+void show_matches(Window* wp, MatchFinder finder) {
+  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+  match_window = finder != nullptr ? wp : nullptr;
+  match_finder = finder;
+  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+}
+
+bool matches_shown() { return match_finder != nullptr; }

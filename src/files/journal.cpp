@@ -66,6 +66,9 @@ struct Journal {
 
 bool installed = false;
 std::unordered_map<Buffer*, Journal> journals;
+// Journals of a crashed editor whose text went into a new buffer: each goes once that
+// buffer is saved, or given up with the user's consent.
+std::unordered_map<Buffer*, std::string> recovered_into;
 
 std::string hex(uint64_t value) {
   char text[17];
@@ -217,7 +220,9 @@ Journal* journal_of(Buffer* bp, bool* fresh = nullptr) {
   j.header.enciphered = enciphered;
   j.header.file_name = absolute(bp->file_name);
   j.header.identity = bp->disk_identity.known ? bp->disk_identity : identify_file(bp->file_name);
-  begin(bp, j, restart);
+  // Records alone replay onto the file's text: a buffer not read from the file, or renamed
+  // since, starts whole.
+  begin(bp, j, restart || !bp->disk_identity.known);
   if (fresh != nullptr) *fresh = j.whole_first;
   return &j;
 }
@@ -313,6 +318,10 @@ void write_ahead(Journal& j) {
 }
 
 void drop(Buffer* bp) {
+  if (auto old = recovered_into.find(bp); old != recovered_into.end()) {
+    unlink(old->second.c_str());
+    recovered_into.erase(old);
+  }
   auto it = journals.find(bp);
   if (it == journals.end()) return;
   if (it->second.fd >= 0) {
@@ -490,7 +499,9 @@ void fill_buffer(Buffer* bp, const JournalLines& lines) {
   });
 }
 
-// A new buffer for a journal's text when the file is not the one it began from.
+// A new buffer for a journal's text when the file is not the one it began from. It takes
+// the file's line-end form, CRYPT mode and key, so that writing it back changes neither
+// the file's form nor puts enciphered text on the disk in plain.
 bool recover_aside(const JournalLines& lines) {
   char name[NBUFN];
   copy_field(name, curbp->name);
@@ -498,6 +509,10 @@ bool recover_aside(const JournalLines& lines) {
   Buffer* bp = bfind(name, TRUE, 0);
   if (bp == nullptr) return false;
   bp->active = true;
+  copy_field(bp->line_end, curbp->line_end);
+  bp->final_line_end = curbp->final_line_end;
+  bp->modes = (bp->modes & ~MODE_CRYPT) | (curbp->modes & MODE_CRYPT);
+  std::memcpy(bp->crypt_key, curbp->crypt_key, sizeof bp->crypt_key);
   if (swbuffer(bp) != TRUE) return false;
   fill_buffer(bp, lines);
   return true;
@@ -549,6 +564,7 @@ void use_crash_journal() {
 
 void stop_crash_journal() {
   remove_journals();
+  recovered_into.clear();  // kept on disk: this editor's end does not save their text
   installed = false;
   text_log = TextLog{};
   idle_work = IdleWork{};
@@ -592,8 +608,10 @@ int recover_file(int f, int n) {
     mlwrite(found.empty() ? "[No unsaved changes found]" : "[The file is being edited by another process]");
     return FALSE;
   }
-  if (chosen->header.enciphered && curbp->crypt_key[0] == '\0') {
-    mlwrite("[The journal is enciphered: set the buffer's key first]");
+  // Outside CRYPT mode the buffer holds the file's enciphered bytes, and the recovered
+  // text would go to the disk in plain text.
+  if (chosen->header.enciphered && (!(curbp->modes & MODE_CRYPT) || curbp->crypt_key[0] == '\0')) {
+    mlwrite("[The journal is enciphered: read the file in CRYPT mode with its key]");
     return FALSE;
   }
   std::string bytes;
@@ -618,9 +636,11 @@ int recover_file(int f, int n) {
   if (!same) {
     // The new buffer has no file and so no journal: the old one stays until it is saved.
     if (!recover_aside(lines)) return FALSE;
+    recovered_into[curbp] = chosen->path;
     mlwrite("[The file changed: the changes of %s are in this new buffer]", when.c_str());
     return TRUE;
   }
+  if (curbp->modes & MODE_VIEW) return rdonly();  // the journal stays for a recovery outside VIEW mode
   std::string old = chosen->path;
   bempty(curbp);
   fill_buffer(curbp, lines);

@@ -1,4 +1,5 @@
 // Reading a file into the current buffer, or into it at the point.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,7 +17,9 @@
 #include "files/journal.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
+#include "text/edits.h"
 #include "text/linenum.h"
+#include "text/memory.h"
 #include "text/undo.h"
 
 namespace {
@@ -24,6 +27,8 @@ namespace {
 // Links the lines of the open file one after another behind `after`; the status that
 // ended the reading. *last is the last line linked (`after` when none was).
 int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& ends) {
+  FileIdentity opened = ffidentity();  // its size, from the stat taken when it was opened
+  expect_packed_lines(opened.known && opened.size > 0 ? static_cast<std::size_t>(opened.size) : 0);
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
@@ -42,6 +47,7 @@ int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& 
     ++*count;
     *chars += nbytes + 1;
   }
+  expect_packed_lines(0);
   *last = after;
   return status;
 }
@@ -128,6 +134,7 @@ int readin(const char* fname, int lockfl) {
     summary(status, "Read", count);
   }
   term.op_keypad_on();
+  lines_relinked(curbp);
   reset_windows();
   journal_note_read(curbp);
   return status == FIO_NOFILE || status == FIO_ERROR ? FALSE : TRUE;
@@ -168,7 +175,7 @@ int ifile(const char* fname) {
   status = read_lines(above, &last, &count, &chars, ends);
   ffclose();
   chars -= drop_carriage_returns(above->next, last, ends);
-  lnum_forget(curbp);
+  lines_relinked(curbp);
   for (int i = 0; i < MARK_COUNT; ++i)
     if (parked[i]) curwp->mark_line[i] = above->next;
   record_insertion(above->next, chars);

@@ -59,17 +59,22 @@ std::vector<std::string> candidates(const Buffer* bp) {
   return paths;
 }
 
-int write_chain(Line* lp, const Line* stop) {
-  for (; lp != stop && lp != nullptr; lp = lp->next)
-    if (ffputline(lp->text(), lp->used) != FIO_OK) return FIO_ERROR;
+// In the buffer's line-end form, as a save would write it; holds_last: the chain's last
+// line is the text's last, which has no line end when the file had none.
+int write_chain(const Buffer* bp, Line* lp, const Line* stop, bool holds_last) {
+  for (; lp != stop && lp != nullptr; lp = lp->next) {
+    bool last = holds_last && (lp->next == stop || lp->next == nullptr);
+    if (ffputline(lp->text(), lp->used, bp->line_end, !last || bp->final_line_end) != FIO_OK) return FIO_ERROR;
+  }
   return FIO_OK;
 }
 
 // Every line, those hidden by narrowing too.
 bool write_whole(Buffer* bp) {
   if (bp->modes & MODE_CRYPT) prepare_cipher(bp);
-  bool ok = write_chain(bp->narrow_top, nullptr) == FIO_OK && write_chain(bp->first(), bp->header) == FIO_OK &&
-            write_chain(bp->narrow_bottom, nullptr) == FIO_OK && ffsync() == FIO_OK;
+  bool ok = write_chain(bp, bp->narrow_top, nullptr, false) == FIO_OK &&
+            write_chain(bp, bp->first(), bp->header, bp->narrow_bottom == nullptr) == FIO_OK &&
+            write_chain(bp, bp->narrow_bottom, nullptr, true) == FIO_OK && ffsync() == FIO_OK;
   return ffclose() == FIO_OK && ok;
 }
 

@@ -14,6 +14,7 @@
 #include "base/bounded.h"
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "platform/cursormove.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
@@ -22,6 +23,7 @@
 Terminal term;
 bool eolexist = true;
 bool revexist = false;
+bool colorexist = false;
 const char* os = "UNIX";
 const char* reset = nullptr;
 struct termios saved_tty;
@@ -79,6 +81,11 @@ unsigned char out_buf[256];
 int out_used = 0;
 int cur_fore = -1;
 int cur_back = -1;
+// Without a colour map of its own, a terminal's ANSI colours serve the syntax colours
+// alone, so that nothing else it shows changes.
+const char* ansi_fore = nullptr;  // "AF"
+const char* orig_pair = nullptr;  // "op": the terminal's own colours again
+int cell_fore = -1;
 bool tty_raw = false;  // saved_tty holds settings to go back to
 
 // Copies a capability string into cap_area; null when the terminal lacks it.
@@ -129,6 +136,46 @@ struct ScrollCaps {
 };
 ScrollCaps scroll_caps;
 
+// The scroll region the terminal has, kept from one scroll to the next so that scrolling
+// the same window again sends no region: its rows, or the whole terminal (bottom < 0).
+// Not known after the screen was cleared, as a resize may have reset it meanwhile.
+struct ScrollRegion {
+  int top = 0;
+  int bottom = -1;
+  bool known = true;
+};
+ScrollRegion region;
+
+bool whole_region() { return region.known && region.bottom < 0; }
+
+// Where the terminal's cursor is, as far as the driver can tell: set by its own moves and
+// scrolls, carried along by printable ASCII, and not known (row < 0) after anything else,
+// such as a character of several bytes or the last column's pending wrap.
+struct Cursor {
+  int row = -1;
+  int col = -1;
+};
+Cursor cursor;
+CursorMoves moves;
+
+void lose_cursor() { cursor = Cursor{}; }
+
+// Moves up and down stop at a scroll margin: only within the region are they safe.
+bool rows_relative(int from, int to) {
+  if (!region.known) return false;
+  if (region.bottom < 0) return true;
+  auto inside = [](int row) { return row >= region.top && row <= region.bottom; };
+  return inside(from) && inside(to);
+}
+
+void set_region(int top, int bottom) {
+  if (top == 0 && bottom == term.max_row) bottom = -1;
+  if (region.known && region.top == top && region.bottom == bottom) return;
+  putpad(tgoto(scroll_caps.cs, bottom < 0 ? term.max_row : bottom, top));
+  region = ScrollRegion{top, bottom, true};
+  lose_cursor();  // many terminals send it home
+}
+
 void load_scroll_strings() {
   scroll_caps = ScrollCaps{fetch_string("cs"), fetch_string("sf"), fetch_string("sr"),
                            fetch_string("SF"), fetch_string("SR"), fetch_string("al"),
@@ -177,16 +224,23 @@ int tcapload(const char* termname) {
   reset = fetch_string("is");
   bool has_up = tgetstr(const_cast<char*>("up"), nullptr) != nullptr;
   for (int i = 0; i < CAP_COUNT; ++i) caps[i] = fetch_string(cap_names[i]);
+  ansi_fore = fetch_string("AF");
+  orig_pair = fetch_string("op");
+  cell_fore = -1;
 
   // Every screen is drawn by cursor addressing, so "cm" is needed even when "cl" exists.
   if (caps[CAP_CM] == nullptr || (caps[CAP_CL] == nullptr && !has_up)) return TLOAD_TOO_WEAK;
 
   revexist = caps[CAP_SO] != nullptr && caps[CAP_SE] != nullptr;
   eolexist = caps[CAP_CE] != nullptr;
+  colorexist = caps[CAP_C0] != nullptr || ansi_fore != nullptr;
   load_paste_strings(termname);
   load_scroll_strings();
   alternate_on = fetch_string("ti");
   alternate_off = fetch_string("te");
+  moves = CursorMoves(MoveCaps{caps[CAP_CM],       fetch_string("ho"), fetch_string("cr"), fetch_string("up"),
+                       fetch_string("UP"), fetch_string("DO"), fetch_string("le"), fetch_string("LE"),
+                       fetch_string("RI"), fetch_string("ch")});
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
     if (seq != nullptr) addkey(seq, k.code);
@@ -242,6 +296,7 @@ int scopen() {
 
 int ttopen() {
   os = "UNIX";
+  lose_cursor();
   if (tcgetattr(STDIN_FILENO, &saved_tty) < 0) {
     std::perror("Cannot tcgetattr");
     return -1;
@@ -274,6 +329,18 @@ void enter_alternate_screen() {
 
 int ttclose() {
   mouse_close();
+  if (!whole_region() && scroll_caps.cs != nullptr) {
+    // The program after us scrolls the whole terminal. Setting the region moves the
+    // cursor, which every way out has left at the start of the bottom row.
+    const char* whole = tgoto(scroll_caps.cs, term.max_row, 0);
+    tty_write(whole, static_cast<long>(std::strlen(whole)));
+    if (caps[CAP_CM] != nullptr) {
+      const char* bottom = tgoto(caps[CAP_CM], 0, term.last_row);
+      tty_write(bottom, static_cast<long>(std::strlen(bottom)));
+    }
+  }
+  region = ScrollRegion{};
+  lose_cursor();  // the next program moves it
   if (reset != nullptr) tty_write(reset, static_cast<long>(std::strlen(reset)));
   if (!tty_raw) return 0;
   if (paste_off != nullptr) tty_write(paste_off, static_cast<long>(std::strlen(paste_off)));
@@ -309,6 +376,11 @@ void sckclose() {
 void ttputc(int c) {
   if (out_used == static_cast<int>(sizeof out_buf)) ttflush();
   out_buf[out_used++] = static_cast<unsigned char>(c);
+  if (cursor.row < 0) return;
+  if (c >= 0x20 && c < 0x7F && cursor.col + 1 < term.ncol)
+    ++cursor.col;
+  else
+    lose_cursor();
 }
 
 int ttflush() {
@@ -318,12 +390,18 @@ int ttflush() {
   return tty_write(reinterpret_cast<const char*>(out_buf), count) == count ? 0 : 1;
 }
 
+// A string of the terminal leaves the cursor where it was; those that move it say so.
 void putpad(const char* s) {
-  if (s != nullptr) tputs(s, 1, putc_for_tputs);
+  if (s == nullptr) return;
+  Cursor kept = cursor;
+  tputs(s, 1, putc_for_tputs);
+  cursor = kept;
 }
 
 void scmove(int row, int col) {
-  if (caps[CAP_CM] != nullptr) putpad(tgoto(caps[CAP_CM], col, row));
+  if (caps[CAP_CM] == nullptr) return;
+  putpad(moves.move(cursor.row, cursor.col, row, col, rows_relative(cursor.row, row)).c_str());
+  cursor = Cursor{row, col};
 }
 
 void sceeol() { putpad(caps[CAP_CE]); }
@@ -332,6 +410,8 @@ void sceeop() {
   term.op_set_fore(gfcolor);
   term.op_set_back(gbcolor);
   putpad(caps[CAP_CL]);
+  if (!whole_region()) region.known = false;
+  lose_cursor();
 }
 
 int scscroll(int top, int bottom, int n) {
@@ -341,16 +421,17 @@ int scscroll(int top, int bottom, int n) {
   bool region = c.cs != nullptr && (n > 0 ? c.sf != nullptr || c.SF != nullptr : c.sr != nullptr || c.SR != nullptr);
   bool lines = (c.al != nullptr || c.AL != nullptr) && (c.dl != nullptr || c.DL != nullptr);
   if (region) {
-    putpad(tgoto(c.cs, bottom, top));
+    set_region(top, bottom);
     scmove(n > 0 ? bottom : top, 0);
     if (n > 0)
       repeat_cap(c.sf, c.SF, count);
     else
       repeat_cap(c.sr, c.SR, count);
-    putpad(tgoto(c.cs, term.max_row, 0));  // the whole terminal again
+    cursor = Cursor{n > 0 ? bottom : top, 0};
     return TRUE;
   }
   if (!lines) return FALSE;
+  if (c.cs != nullptr) set_region(0, term.max_row);  // insertions and deletions keep within it
   // The rows below the region go up with the deletion and come back with the insertion.
   int gone = n > 0 ? top : bottom - count + 1;
   int opened = n > 0 ? bottom - count + 1 : top;
@@ -358,6 +439,8 @@ int scscroll(int top, int bottom, int n) {
   repeat_cap(c.dl, c.DL, count);
   scmove(opened, 0);
   repeat_cap(c.al, c.AL, count);
+  if (n > 0 && opened != bottom) scmove(bottom, 0);
+  cursor = Cursor{n > 0 ? bottom : top, 0};
   return TRUE;
 }
 
@@ -377,6 +460,19 @@ void screv(int state) {
 }
 
 int scnothing(const char*) { return FALSE; }
+
+void sccellfcol(int color, int row_fore) {
+  if (caps[CAP_C0] != nullptr) {
+    scfcol(color >= 0 ? color : row_fore);
+    return;
+  }
+  if (ansi_fore == nullptr || color == cell_fore) return;
+  if (color >= 0)
+    putpad(tgoto(ansi_fore, 0, color & 7));
+  else
+    putpad(orig_pair != nullptr ? orig_pair : tgoto(ansi_fore, 0, 7));
+  cell_fore = color;
+}
 
 void scfcol(int color) {
   if (color == cur_fore || caps[CAP_C0] == nullptr) return;
@@ -437,4 +533,5 @@ void use_termcap_terminal() {
   term.op_set_fore = scfcol;
   term.op_set_back = scbcol;
   term.op_scroll = scscroll;
+  term.op_cell_fore = sccellfcol;
 }

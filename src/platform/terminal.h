@@ -34,14 +34,19 @@ struct Terminal {
   void (*op_set_fore)(int color);
   void (*op_set_back)(int color);
   // Moves the rows top..bottom up by n rows (down for a negative n) with blank rows in
-  // the current colours scrolled in, leaving the cursor anywhere; FALSE, with nothing
-  // sent, when the terminal cannot. Null for a terminal that never can.
+  // the current colours scrolled in, leaving the cursor at the start of the bottom row
+  // (the top row for a negative n); FALSE, with nothing sent, when the terminal cannot.
+  // Null for a terminal that never can.
   int (*op_scroll)(int top, int bottom, int n);
+  // The foreground of the cells written next: a colour number, or -1 for the row's own,
+  // row_fore. Null where op_set_fore serves for both.
+  void (*op_cell_fore)(int color, int row_fore);
 };
 
 extern Terminal term;
 extern bool eolexist;  // the terminal can erase to end of line
 extern bool revexist;  // the terminal has reverse video
+extern bool colorexist;  // the terminal has colours (its own map, or ANSI colours)
 extern const char* os; // "UNIX"
 extern const char* reset;  // the terminal's "is" string, written again at close
 
@@ -66,6 +71,7 @@ int scnothing(const char* name);
 void scfcol(int color);
 void scbcol(int color);
 int scscroll(int top, int bottom, int n);
+void sccellfcol(int color, int row_fore);
 
 // Reasons the terminal description can be refused.
 enum TermLoad { TLOAD_OK, TLOAD_NO_DATABASE, TLOAD_UNKNOWN, TLOAD_TOO_SMALL, TLOAD_TOO_WEAK };

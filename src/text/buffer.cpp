@@ -7,6 +7,7 @@
 #include "base/globals.h"
 #include "display/message.h"
 #include "text/charset.h"
+#include "text/edits.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/textlog.h"
@@ -95,6 +96,7 @@ int bempty(Buffer* bp) {
     header->next = header->prev = header;
   }
   lnum_forget(bp);
+  if (text_listener.relinked != nullptr) text_listener.relinked(bp, true);
 
   // The lines cut off by narrowing belong to the old text too: widening must not bring
   // them back into the new one.

@@ -13,6 +13,7 @@
 #include "text/charset.h"
 #include "text/killring.h"
 #include "text/textlog.h"
+#include "text/edits.h"
 #include "text/linenum.h"
 #include "text/memory.h"
 #include "text/undo.h"
@@ -64,6 +65,7 @@ void unlink_line(Line* lp) {
 
 void unlink(Buffer* bp, Line* lp) {
   lnum_unlinking(bp, lp);
+  if (text_listener.unlinking != nullptr) text_listener.unlinking(bp, lp);
   unlink_line(lp);
 }
 
@@ -74,6 +76,7 @@ void replace_in_ring(Buffer* bp, Line* old, Line* fresh) {
   old->prev->next = fresh;
   old->next->prev = fresh;
   lnum_replaced(bp, old, fresh);
+  if (text_listener.replaced != nullptr) text_listener.replaced(bp, old, fresh);
 }
 
 // Calls fn(line, offset) for the point and the set marks of every window.
@@ -116,6 +119,7 @@ int delete_forward(long n, int kflag) {
     }
     int c = static_cast<int>(chunk);
     lchange(WIN_EDIT);
+    report_change(curbp, {lp, o, c, false, 0, false});
     undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
     tell(text_log.deleting, lp, o, c);
     if (kflag)
@@ -151,6 +155,7 @@ int delete_backward(long n, int kflag) {
     int c = static_cast<int>(chunk);
     int s = o - c;
     lchange(WIN_EDIT);
+    report_change(curbp, {lp, s, c, false, 0, false});
     curwp->point_offset = s;  // the record is written where the deleted text starts
     undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
     curwp->point_offset = o;
@@ -219,6 +224,7 @@ void lfree(Line* lp) {
       }
   }
   lnum_unlinking_any(lp);
+  if (text_listener.unlinking != nullptr) text_listener.unlinking(nullptr, lp);
   unlink_line(lp);
   release(lp);
 }
@@ -266,6 +272,7 @@ int insert_filled(int n, int c, bool* new_line) {
       mlwrite("bug: linsert");
       return FALSE;
     }
+    report_change(curbp, {lp, 0, 0, false, n, true});
     Line* fresh = lalloc_checked(round_to_block(n));
     if (fresh == nullptr) return FALSE;
     fresh->used = n;
@@ -277,6 +284,7 @@ int insert_filled(int n, int c, bool* new_line) {
     return TRUE;
   }
 
+  report_change(curbp, {lp, o, 0, false, n, false});
   Line* target = lp;
   if (static_cast<int64_t>(lp->used) + n > lp->size) {
     target = grown_line(static_cast<int64_t>(lp->used) + n);
@@ -329,6 +337,7 @@ int lnewline() {
   Line* above = lalloc(o);
   if (above == nullptr) return FALSE;
   tell(text_log.breaking, lp, o);
+  report_change(curbp, {lp, o, 0, false, 0, true});
   std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
   std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
   lp->used -= o;
@@ -458,12 +467,14 @@ int ldelnewline() {
     if (l1->used == 0) {
       undo_insert(UNDO_DELC, 1, CR);
       tell(text_log.removing, l1);
+      report_change(curbp, {l1, 0, 0, true, 0, false});
       lfree(l1);  // the empty last line goes
     }
     return TRUE;
   }
   undo_insert(UNDO_DELC, 1, CR);
   tell(text_log.joining, l1);
+  report_change(curbp, {l1, l1->used, 0, true, 0, false});
 
   int used1 = l1->used;
   if (l1->size - used1 >= l2->used) {
@@ -517,6 +528,7 @@ int change_case_at(Line* lp, int offset, bool upper) {
     if (changed[i] == lp->text()[offset + i]) continue;
     curwp->point_offset = offset + i;
     undo_insert(UNDO_REPC, 1, lp->at(offset + i));
+    report_change(curbp, {lp, offset + i, 1, false, 1, false});
     lp->put(offset + i, static_cast<unsigned char>(changed[i]));
     tell(text_log.overwritten, lp, offset + i, 1);
   }
@@ -534,6 +546,7 @@ char* getctext(char* dest) {
 int addline(Buffer* bp, const char* s, int len) {
   Line* lp = lalloc(len);
   if (lp == nullptr) return FALSE;
+  report_change(bp, {bp->header, 0, 0, false, len, true});
   std::memcpy(lp->text(), s, static_cast<std::size_t>(len));
   link_before(bp, lp, bp->header);
   if (bp->dot_line == bp->header) bp->dot_line = lp;

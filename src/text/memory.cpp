@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pages.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 
@@ -93,6 +94,13 @@ struct Packs {
 Packs line_packs{true};
 Packs undo_packs{false};
 
+// Line arenas that a file being read will fill: faulted in whole when made, which costs
+// less than their pages faulted one by one, and with huge pages while the system has
+// them free and they come at once (see prefault).
+bool prefaulting = false;
+long huge_pages_to_take = 0;
+int arenas_of_the_reading = 0;
+
 // Released line blocks by their extent, linked through their heads, and which extents
 // have any.
 Line* spare[PACK_MAX + 1];
@@ -147,13 +155,17 @@ bool new_arena(Packs& pk) {
     pk.arenas = bigger;
     pk.arena_room = more;
   }
-  // Aligned to the size of a huge page, which a system that hands them out unasked may
-  // use for lines. They are not asked for: on a virtual machine a huge page fresh from the
-  // host can cost several times its 512 small pages (opening 100 MB took 0.5 s instead of
-  // 0.2). Undo records come a few at a time: a huge page would make the first cost 2 MB.
+  // Aligned to the size of a huge page. Undo records come a few at a time: a huge page
+  // would make the first cost 2 MB.
   auto* base = static_cast<char*>(std::aligned_alloc(ARENA, ARENA));
   if (base == nullptr) return false;
-  if (!pk.lines) madvise(base, ARENA, MADV_NOHUGEPAGE);
+  if (!pk.lines) {
+    madvise(base, ARENA, MADV_NOHUGEPAGE);
+  } else if (prefaulting && arenas_of_the_reading++ > 0) {
+    // Not the first: a file of a few long lines fills only a corner of one arena.
+    bool quick = prefault(base, ARENA, huge_pages_to_take > 0);
+    huge_pages_to_take = quick ? huge_pages_to_take - 1 : 0;
+  }
   if (pk.current >= 0) pk.arenas[pk.current].end = pk.carve;
   int at = 0;
   while (at < pk.narenas && pk.arenas[at].base < base) ++at;
@@ -210,6 +222,19 @@ bool release_if_packed(Packs& pk, void* block) {
 
 }  // namespace
 #endif
+
+void expect_packed_lines(std::size_t bytes) {
+#ifndef QUILL_PLAIN_BLOCKS
+  // Not for a file of less than an arena, which is read before its faults add up; and
+  // half the free huge pages at most, as other programs want them too. Short lines take
+  // several times their text, so the arenas are not counted from the file's size.
+  prefaulting = bytes >= ARENA;
+  huge_pages_to_take = prefaulting ? huge_pages_free() / 2 : 0;
+  arenas_of_the_reading = 0;
+#else
+  (void)bytes;
+#endif
+}
 
 void* room(std::size_t size) { return request_with_reclaim(nullptr, size); }
 

@@ -8,7 +8,10 @@ void* reroom(void* block, std::size_t size);
 // A block packed with others, for the many small lines of a file being read; freed with
 // release like any other.
 void* room_packed(std::size_t size);
-void release(void* block);  // returns a block from room/reroom to the heap
+void release(void* block);
+// A file of `bytes` is being read into packed lines (0 when the reading has ended): the
+// arenas made meanwhile are faulted in ahead.
+void expect_packed_lines(std::size_t bytes);  // returns a block from room/reroom to the heap
 // Duplicates a string into memory from room(); null when memory is exhausted.
 char* copystr(const char* s);
 // The smallest room of a released packed line of at least `least` bytes (its size in

@@ -15,6 +15,7 @@
 #include "base/globals.h"
 #include "commands/regioncmds.h"
 #include "files/crypt.h"
+#include "files/filecmds.h"
 #include "files/file_fixture.h"
 #include "files/recover.h"
 #include "dispatch/macro/cmdline.h"
@@ -350,6 +351,42 @@ TEST_F(Shell, FilterBufferPassesTheTextThroughTheWholeCommandLine) {
     ASSERT_EQ(filter(FALSE, 1), TRUE) << ed.message();
     EXPECT_EQ(EditorHarness::buffer_text(), c.expected);
   }
+}
+
+// A filter works on the text's lines, each ended by LF, whatever form the file has on
+// disk; the buffer keeps its form, so the save writes the filtered text as the file was.
+TEST_F(Shell, FilterSeesLfLinesAndTheBufferKeepsItsFilesLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* command;
+    const char* text;
+    std::string saved;
+  } cases[] = {
+      {"CR LF", "pear\r\napple\r\n", "sed 's/$/;/'", "pear;\napple;", "pear;\r\napple;\r\n"},
+      {"CR LF, no final line end", "pear\r\napple", "wc -l", "2", "2"},
+      {"LF, no final line end", "pear\napple", "sort", "apple\npear", "apple\npear"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = temp_file("form/f.txt", c.bytes);
+    ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
+    answer(std::string(c.command) + "\r");
+    ASSERT_EQ(filter(FALSE, 1), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), c.text);
+    ASSERT_EQ(filesave(FALSE, 1), TRUE) << ed.message();
+    EXPECT_EQ(slurp(path), c.saved);
+  }
+}
+
+TEST_F(Shell, AFilterIgnoresTheGlobalLineTerminator) {
+  EditorHarness::set_text("pear\napple");
+  copy_field(lterm, ";");
+  answer("sort\r");
+  int status = filter(FALSE, 1);
+  lterm[0] = '\0';
+  ASSERT_EQ(status, TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "apple\npear");
 }
 
 TEST_F(Shell, PipeCommandShowsTheOutputOfTheWholeCommandLine) {

@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "support/editor_harness.h"
+#include "support/scoped_fs.h"
 #include "text/buffer.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST(EditorStart, OtherFilesWaitUntilShown) {
   EXPECT_FALSE(second->active);
   EXPECT_EQ(second->first(), second->header);
   EXPECT_TRUE(curbp->active);
+}
+
+// A script that edits a file and exits, named before the file: the file is read once,
+// by the script, and the buffer the command line made for it stays unread.
+TEST(EditorStart, AStartupFileThatExitsLeavesTheFileNamedAfterItUnread) {
+  std::string file = temp_file("words.txt", "quux one\nquux two\n");
+  std::string script = temp_file("edit.cmd", "find-file " + file + "\nreplace-string quux frob\nsave-file\nexit-quill\n");
+  EditorHarness ed(HarnessOptions{.args = {"@" + script, file}});
+  ASSERT_TRUE(ed.exited());
+  EXPECT_EQ(ed.exit_status(), 0);
+  EXPECT_EQ(slurp(file), "frob one\nfrob two\n");
+  int read = 0;
+  for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next)
+    if (std::string(bp->file_name) == file && bp->active) ++read;
+  EXPECT_EQ(read, 1);
 }
 
 TEST(EditorStart, MissingFileIsANewFile) {

@@ -313,6 +313,13 @@ bool PtySession::reverse_at(int r, int c) const {
   return cell.attrs.reverse != 0;
 }
 
+int PtySession::fore_at(int r, int c) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(vts_, VTermPos{r, c}, &cell);
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return -1;
+  return VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
+}
+
 int PtySession::cursor_row() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -66,6 +66,7 @@ class PtySession {
   std::string row(int r) const;  // text of a row, trailing spaces kept (UTF-8 on a UTF-8 terminal)
   std::string screen() const;    // every row, framed, for failure messages
   bool reverse_at(int r, int c) const;
+  int fore_at(int r, int c) const;  // the palette index of the cell's foreground; -1 the default
   int cursor_row() const;
   int cursor_col() const;
 

@@ -271,4 +271,36 @@ TEST_F(Scrolling, ATerminalWithoutScrollingShowsTheSameScreens) {
   EXPECT_LT(region.output.size(), plain.output.size());
 }
 
+// A window scrolled again keeps the region of its last scroll; a cleared screen (here
+// after a resize) sets it anew, and the way out gives the shell the whole terminal with
+// the cursor on its last row.
+TEST(ScrollRegion, SetOnceForTheSameWindowAndResetOnTheWayOut) {
+  const std::string window_region = "\x1b[1;22r", whole = "\x1b[1;24r";
+  PtyOptions o;
+  o.args = {"notes.txt"};
+  o.files = {{"notes.txt", numbered(200)}};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  ASSERT_TRUE(s.type(CX + "\x0e"));
+  EXPECT_NE(s.last_frame().find(window_region), std::string::npos) << "the first scroll sets it";
+  ASSERT_TRUE(s.type(CX + "\x0e"));
+  EXPECT_EQ(s.last_frame().find("r\x1b"), std::string::npos) << "the second sends none";
+  EXPECT_EQ(s.last_frame().find(whole), std::string::npos);
+  EXPECT_EQ(s.row(0).substr(0, 7), "line 3.") << s.screen();
+  EXPECT_EQ(s.row(21).substr(0, 8), "line 24.") << s.screen();
+
+  ASSERT_TRUE(s.resize(20, 80));
+  ASSERT_TRUE(s.type(CX + "\x0e"));
+  EXPECT_NE(s.last_frame().find("\x1b[1;18r"), std::string::npos) << "set again after the clear";
+  EXPECT_EQ(s.row(17).substr(0, 8), "line 21.") << s.screen();
+
+  s.type(CX + "\x03", 0);
+  ASSERT_TRUE(s.wait_exit());
+  const std::string& out = s.output();
+  std::size_t reset = out.rfind("\x1b[1;20r");
+  ASSERT_NE(reset, std::string::npos) << "the whole terminal again";
+  EXPECT_GT(reset, out.rfind("\x1b[1;18r"));
+  EXPECT_EQ(out.compare(reset + 7, 7, "\x1b[20;1H"), 0) << "the cursor on the last row";
+}
+
 }  // namespace

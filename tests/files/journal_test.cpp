@@ -241,6 +241,57 @@ TEST_F(CrashJournal, AFileChangedSinceTheJournalBeganGetsItsTextInANewBuffer) {
   EXPECT_EQ(EditorHarness::buffer_text(), before);
   EXPECT_EQ(slurp(file), "someone else wrote this\n");
   EXPECT_EQ(journals().size(), 1u) << "kept until the new buffer is saved";
+  ASSERT_EQ(docmd(("write-file " + cwd.path() + "/mine.txt").c_str()), TRUE) << ed.message();
+  EXPECT_TRUE(journals().empty()) << "its text is safe: no more \"Unsaved changes found\"";
+}
+
+// A file over 1 MiB starts its journal with changes only, on the file's text; a buffer
+// whose text is not that file's (changed before it was named after it) must start whole.
+TEST_F(CrashJournal, ABufferNamedAfterALargeFileIsJournalledWhole) {
+  std::string big(1200000, 'b');
+  for (std::size_t i = 79; i < big.size(); i += 80) big[i] = '\n';
+  std::string file = cwd.file("big.txt", big);
+  std::string text;
+  crashed_session({}, "mine\rmore\x1bxchange-file-name\r" + file + "\rZ", &text);
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), text);
+}
+
+TEST_F(CrashJournal, AViewBufferIsNotRecoveredOver) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path = crashed_session({file}, "typed");
+  EditorHarness ed(HarnessOptions{.args = {"-v", file}});
+  EXPECT_EQ(docmd("recover-file"), FALSE);
+  EXPECT_EQ(EditorHarness::buffer_text(), "a");
+  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(journals(), std::vector<std::string>{path}) << "kept for a recovery without -v";
+}
+
+// Recovered text is written back in the file's line-end form, also when it had to go
+// into a new buffer because the file changed meanwhile.
+TEST_F(CrashJournal, RecoveredTextIsSavedInTheFilesLineEndForm) {
+  struct Case {
+    const char* what;
+    std::string changed_to;  // the file's new bytes after the crash; empty: unchanged
+    std::string saved;
+  } cases[] = {
+      {"same file", "", "Xa\r\nb"},
+      {"changed file", "other\r\ntext\r\n", "Xa\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = cwd.file("dos.txt", "a\r\nb");
+    crashed_session({file}, "X");
+    if (!c.changed_to.empty()) cwd.file("dos.txt", c.changed_to);
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), "Xa\nb");
+    std::string out = cwd.path() + "/out.txt";
+    ASSERT_EQ(docmd(("write-file " + out).c_str()), TRUE) << ed.message();
+    EXPECT_EQ(slurp(out), c.saved);
+    for (const std::string& j : journals()) fs::remove(j);
+  }
 }
 
 // A journal of a live process (process 1 always runs): the second editor says so and
@@ -289,6 +340,28 @@ TEST_F(CrashJournal, ACryptBufferJournalIsEnciphered) {
   EditorHarness ed(HarnessOptions{.args = {"-kkey", file}});
   EXPECT_EQ(docmd("recover-file"), TRUE);
   EXPECT_EQ(EditorHarness::buffer_text(), "top secret words");
+}
+
+// A key alone is not enough: a buffer not in CRYPT mode holds the file's enciphered bytes
+// and would write the recovered text, and its journal, in plain text.
+TEST_F(CrashJournal, AnEncipheredJournalIsRecoveredOnlyIntoACryptBuffer) {
+  std::string file = cwd.file("s.txt", "");
+  crashed_session({"-kkey", file}, "top secret");
+  {
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    store_key(curbp, "key");
+    EXPECT_EQ(docmd("recover-file"), FALSE);
+    EXPECT_EQ(ed.message(), "[The journal is enciphered: read the file in CRYPT mode with its key]");
+    EXPECT_EQ(EditorHarness::buffer_text(), "");
+  }
+  cwd.file("s.txt", "changed meanwhile\n");
+  EditorHarness ed(HarnessOptions{.args = {"-kkey", file}});
+  ASSERT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), "top secret");
+  EXPECT_TRUE(curbp->modes & MODE_CRYPT) << "the new buffer is enciphered too";
+  std::string out = cwd.path() + "/out.txt";
+  ASSERT_EQ(docmd(("write-file " + out).c_str()), TRUE) << ed.message();
+  EXPECT_EQ(slurp(out).find("secret"), std::string::npos);
 }
 
 TEST_F(CrashJournal, ADirectoryOfAnotherUserIsRefusedForTheFallback) {

@@ -71,6 +71,22 @@ TEST_F(ReadIn, AReplaceThroughReadLinesUndoesByteForByte) {
   EXPECT_TRUE(text_test::ring_sound());
 }
 
+// A file larger than a line arena is read into arenas faulted in ahead, some of them
+// perhaps huge pages: every byte arrives, read or inserted.
+TEST_F(ReadIn, AFileOfManyArenasReadsAndInsertsWhole) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{5} << 20); ++i) {
+    char c = static_cast<char>(i % 256 == '\r' ? 'r' : i % 256);  // a CR before the line end would go
+    text += std::to_string(i) + std::string(static_cast<std::size_t>(i % 23), c) + "\n";
+  }
+  std::string path = temp_file("arenas.txt", text);
+  ASSERT_EQ(readin(path.c_str(), FALSE), TRUE);
+  EXPECT_TRUE(EditorHarness::buffer_text() + "\n" == text);  // not printed: 5 MB
+  ed.type("\x1b>");
+  ASSERT_EQ(ifile(path.c_str()), TRUE);
+  EXPECT_TRUE(EditorHarness::buffer_text() + "\n" == text + text);
+}
+
 TEST_F(ReadIn, ReplacesTheTextAndStartsTheWindowsAtTheTop) {
   EditorHarness::set_text("old\ntext|");
   linsert(1, 'x');

@@ -89,6 +89,40 @@ TEST_F(Recovery, OnlyChangedVisibleBuffersAndTheirWholeText) {
   EXPECT_EQ(slurp(cwd.path() + "/narrow.save"), "one\r\ntwo\r\nthree\r\nfour\r\n");
 }
 
+// NAME.save is the file as a save would have written it: CR LF and a missing final line
+// end kept, a narrowed buffer's hidden lines included.
+TEST_F(Recovery, TheSaveFileHasTheFilesLineEndForm) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool narrowed;
+    std::string saved;
+  } cases[] = {
+      {"CR LF, no final line end", "one\r\ntwo", false, "Xone\r\ntwo"},
+      {"CR LF, narrowed to the first line", "one\r\ntwo\r\nthree", true, "Xone\r\ntwo\r\nthree"},
+      {"LF, no final line end", "one\ntwo", false, "Xone\ntwo"},
+      {"LF", "one\n", false, "Xone\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = cwd.file("f.txt", c.bytes);
+    ASSERT_EQ(readin(file.c_str(), FALSE), TRUE);
+    if (c.narrowed) {
+      setmark(FALSE, 0);
+      forwline(FALSE, 1);
+      ASSERT_EQ(narrow(FALSE, 1), TRUE);
+    }
+    ed.type("X");
+    save();
+    EXPECT_EQ(slurp(file + ".save"), c.saved);
+    fs::remove(file + ".save");
+    if (c.narrowed) {
+      ASSERT_EQ(widen(FALSE, 1), TRUE);
+    }
+    curbp->flags &= ~BUF_CHANGED;
+  }
+}
+
 TEST_F(Recovery, ADirectoryThatCannotBeWrittenFallsBackToHomeThenTmp) {
   cwd.file("plain", "a regular file where a directory should be\n");
   Buffer* first = changed("first", "1", cwd.path() + "/plain/first.txt");

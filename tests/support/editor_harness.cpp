@@ -184,7 +184,8 @@ int fake_scroll(int top, int bottom, int n) {
       g.insert(g.begin() + top, blank);
     }
   }
-  fake->row = fake->col = 0;  // the cursor is anywhere afterwards
+  fake->row = n > 0 ? bottom : top;
+  fake->col = 0;
   return TRUE;
 }
 

@@ -8,11 +8,15 @@
 //
 //   quill_bench_files [runs] [programs] [cases]
 //       default 5 runs, every program found (or a comma-separated list such as quill,vim),
-//       every case (or a list of open, save, search, replace)
+//       every case (or a list of open, save, search, replace, script)
 //
 // The programs run with LANG=C, or with the locale QUILL_BENCH_LANG names (C.UTF-8).
+// QUILL_BENCH_REF names a second quill binary, an earlier build, run as the program "ref"
+// with quill's keys (tools/bench/compare.sh). QUILL_BENCH_NO_THP=1 runs every program with
+// transparent huge pages disabled for it.
 //
 // tools/bench/file_bench.sh installs the peers first when they are missing.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "bench_text.h"
+#include "peers.h"
 #include "pty_screen.h"
 #include "run_program.h"
 
@@ -49,13 +54,10 @@ class Session {
  public:
   Session(const std::vector<std::string>& args, const std::string& home)
       : pty_({.rows = ROWS, .cols = COLS, .utf8 = true, .answer_queries = true}, args, [&home] {
-          setenv("TERM", "xterm", 1);
-          setenv("HOME", home.c_str(), 1);
           const char* lang = std::getenv("QUILL_BENCH_LANG");
-          setenv("LANG", lang != nullptr ? lang : "C", 1);
-          unsetenv("LINES");
-          unsetenv("COLUMNS");
-          if (chdir(home.c_str()) != 0) _exit(126);
+          enter_home(home, "xterm", lang != nullptr ? lang : "C");
+          // Inherited through exec: the programs run as on a system that gives no huge pages.
+          if (std::getenv("QUILL_BENCH_NO_THP") != nullptr) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
         }) {}
 
   void send(const std::string& keys) {
@@ -102,6 +104,29 @@ class Session {
   PtyScreen pty_;
 };
 
+// C source of about `bytes`: functions of indented statements and comments, ending with
+// the end mark. Its number of lines.
+long make_code(const std::string& path, long bytes) {
+  static const char* statements[] = {"int count = 0;", "if (lp == nullptr) return FALSE;",
+                                     "for (int i = 0; i < n; ++i) total += row[i];", "/* the next line */",
+                                     "buffer->flags |= BUF_CHANGED;", "while (*s != '\\0') ++s;", "return status;"};
+  std::ofstream out(path, std::ios::binary);
+  unsigned seed = 4321;
+  long written = 0, lines = 0;
+  for (long fn = 0; written < bytes; ++fn, lines += 16) {
+    std::string body = "static int function_" + std::to_string(fn) + "(struct buffer *buffer, int n)\n{\n";
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      body += std::string(4 * (1 + (seed >> 16) % 3), ' ') + statements[(seed >> 20) % std::size(statements)] + "\n";
+    }
+    body += "}\n\n";
+    out << body;
+    written += static_cast<long>(body.size());
+  }
+  out << "/* " << END_MARK << " */\n";
+  return lines + 1;
+}
+
 // Seven lines, one of them 5 MB, the others sharing 3 MB.
 void make_wide(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
@@ -124,14 +149,20 @@ struct Program {
   std::function<std::string(const std::string&, const std::string&)> replace;
 };
 
+// Return ends quill's search prompts as it ends the peers'; quill-esc (below) is the same
+// with the default end, a lone ESC, which waits $escwait for the rest of a sequence.
+Program quill_program(const char* name, const std::string& binary) {
+  const std::string ESC = "\x1b";
+  return {name, {binary, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
+          [](const std::string& w) { return "\x13" + w + "\r"; },
+          [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }};
+}
+
 std::vector<Program> programs(const std::string& quill) {
   const std::string ESC = "\x1b";
-  return {
-      // Return ends quill's search prompts as it ends the peers'; quill-esc is the same
-      // with the default end, a lone ESC, which waits $escwait for the rest of a sequence.
-      {"quill", {quill, "-i$sterm", "^M"}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
-       [](const std::string& w) { return "\x13" + w + "\r"; },
-       [=](const std::string& a, const std::string& b) { return ESC + "r" + a + "\r" + b + "\r"; }},
+  const char* ref = std::getenv("QUILL_BENCH_REF");
+  std::vector<Program> all = {
+      quill_program("quill", quill),
       {"quill-esc", {quill}, ESC + ">", "\x18\x03", "x", false, "\x18\x13", "[Wrote", "\x18\x03y",
        [=](const std::string& w) { return "\x13" + w + ESC; },
        [=](const std::string& a, const std::string& b) { return ESC + "r" + a + ESC + b + ESC; }},
@@ -150,20 +181,8 @@ std::vector<Program> programs(const std::string& quill) {
        // Through :exec, as an ESC followed at once by the save's ":" would be read as alt-:.
        [](const std::string& a, const std::string& b) { return ":exec %{%s" + a + "<ret>c" + b + "<esc>}\r"; }},
   };
-}
-
-bool installed(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
+  if (ref != nullptr && *ref != '\0') all.insert(all.begin() + 1, quill_program("ref", ref));
+  return all;
 }
 
 struct Sample {
@@ -262,11 +281,8 @@ Sample search_word(const Program& p, const std::string& file, const std::string&
   return after_opening(p, file, home, p.search(NEEDLE), NEEDLE_MARK, p.quit);
 }
 
-// The replace and the save after it, on a copy of the file.
-Sample replace_and_save(const Program& p, const std::string& original, const std::string& home) {
-  std::string file = home + "/replace.txt";
-  std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
-  Sample out = after_opening(p, file, home, p.replace(REPLACED, REPLACEMENT) + p.save, p.saved_text, p.quit);
+// `out`, when the file then holds the original with every word replaced; else a failure.
+Sample replaced_or_failed(const Program& p, const std::string& original, const std::string& file, Sample out) {
   if (out.ms < 0) return out;
   // Built in one pass: replacing in place would move the rest of 100 MB a million times.
   const std::string text = file_text(original), from = REPLACED, to = REPLACEMENT;
@@ -282,6 +298,26 @@ Sample replace_and_save(const Program& p, const std::string& original, const std
   return out;
 }
 
+// The replace and the save after it, on a copy of the file.
+Sample replace_and_save(const Program& p, const std::string& original, const std::string& home) {
+  std::string file = home + "/replace.txt";
+  std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+  Sample out = after_opening(p, file, home, p.replace(REPLACED, REPLACEMENT) + p.save, p.saved_text, p.quit);
+  return replaced_or_failed(p, original, file, out);
+}
+
+// The same from a command file, as a script would run it: from the start to the exit.
+Sample replace_from_command_file(const Program& p, const std::string& original, const std::string& home) {
+  std::string file = home + "/replace.txt";
+  std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(home + "/replace.cmd") << "find-file " << file << "\nreplace-string " << REPLACED << " "
+                                       << REPLACEMENT << "\nsave-file\nexit-quill\n";
+  Session s({p.command[0], "@" + home + "/replace.cmd", file}, home);
+  Sample out;
+  if (!s.wait_exit(&out.ms, &out.kib)) return Sample{};
+  return replaced_or_failed(p, original, file, out);
+}
+
 // Runs the programs one after the other, their output thrown away (or, for the last, into
 // `output`); their wall time, or -1 when one fails.
 double run_ms(const std::vector<std::vector<std::string>>& commands, const std::string& output = "/dev/null") {
@@ -289,13 +325,6 @@ double run_ms(const std::vector<std::vector<std::string>>& commands, const std::
   for (std::size_t i = 0; i < commands.size(); ++i)
     if (!run_program(commands[i], 1, i + 1 == commands.size() ? output : "/dev/null")) return -1;
   return ms_since(t0);
-}
-
-double median(std::vector<double> v) {
-  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // The median of differences, which may be negative (median() drops those as failures).
@@ -311,7 +340,9 @@ long median_kib(std::vector<Sample> v) {
   return static_cast<long>(median(k));
 }
 
-enum CaseKind { OPEN, SAVE, SEARCH, REPLACE };
+enum CaseKind { OPEN, SAVE, SEARCH, REPLACE, SCRIPT };
+
+bool is_quill(const Program& p) { return std::string(p.name) == "quill" || std::string(p.name) == "ref"; }
 
 struct Case {
   const char* name;
@@ -321,8 +352,12 @@ struct Case {
   const char* issue;  // the issue's figures, for comparison
 };
 
-// quill-esc differs from quill only in how its prompts end: only the search tells.
-bool runs_case(const Program& p, const Case& c) { return std::string(p.name) != "quill-esc" || c.kind == SEARCH; }
+// quill-esc differs from quill only in how its prompts end: only the search tells. The
+// command file is quill's own.
+bool runs_case(const Program& p, const Case& c) {
+  if (std::string(p.name) == "quill-esc") return c.kind == SEARCH;
+  return c.kind != SCRIPT || is_quill(p);
+}
 
 // What each case runs, and the plain command it is measured beside.
 Sample run_case(const Case& c, const Program& p, const std::string& home) {
@@ -330,6 +365,7 @@ Sample run_case(const Case& c, const Program& p, const std::string& home) {
     case SAVE: return save_file(p, c.file, home);
     case SEARCH: return search_word(p, c.file, home);
     case REPLACE: return replace_and_save(p, c.file, home);
+    case SCRIPT: return replace_from_command_file(p, c.file, home);
     default: return open_to_end(p, c.file, home);
   }
 }
@@ -338,7 +374,8 @@ double baseline_ms(const Case& c, const std::string& copy) {
   switch (c.kind) {
     case SAVE: return run_ms({{"cp", c.file, copy}});
     case SEARCH: return run_ms({{"grep", "-c", NEEDLE, c.file}});
-    case REPLACE: return run_ms({{"sed", "s/" + std::string(REPLACED) + "/" + REPLACEMENT + "/g", c.file}}, copy);
+    case REPLACE:
+    case SCRIPT: return run_ms({{"sed", "s/" + std::string(REPLACED) + "/" + REPLACEMENT + "/g", c.file}}, copy);
     default: return run_ms({{"cat", c.file}});
   }
 }
@@ -347,7 +384,8 @@ const char* baseline_name(const Case& c) {
   switch (c.kind) {
     case SAVE: return "cp";
     case SEARCH: return "grep -c";
-    case REPLACE: return "sed";
+    case REPLACE:
+    case SCRIPT: return "sed";
     default: return "cat";
   }
 }
@@ -374,6 +412,8 @@ int main(int argc, char** argv) {
        "issue: emacs 0.36 s / 82 MiB, vim 0.44 s / 86 MiB; target 30 ns and 28 bytes a line beyond its text"},
       {"8 MB, 7 lines, one of 5 MB: open, go to the end", dir + "/wide.txt", 0, 7, OPEN,
        "issue: nano 0.08 s, vim 0.37 s, emacs 2.5 s; target 0.1 s"},
+      {"20 MB of C: open, go to the end", dir + "/code.c", 20L << 20, 0, OPEN,
+       "issue: earlier build 0.025 s, kak 0.105 s; target 0.03 s"},
       {"save the changed 100 MB buffer", dir + "/big.txt", 100L << 20, 1500000, SAVE, "target 2 x cp"},
       {"search the 100 MB buffer for a word on line 1,470,000 (time after opening)", dir + "/big.txt", 100L << 20,
        1500000, SEARCH, "issue: kak +0.35 s, vim +0.47 s, emacs +0.69 s, grep -c 0.065 s; target +0.1 s"},
@@ -381,24 +421,24 @@ int main(int argc, char** argv) {
        1500000, REPLACE,
        "issue (1,000,888 matches): sed 0.61 s, nano 3.5 s, vim 4.4 s, kak 7.9 s, emacs 8.7 s; "
        "target 2 x sed, memory 2 x file size"},
+      {"the same replace and save from a command file: start to exit", dir + "/big.txt", 100L << 20, 1500000,
+       SCRIPT, "issue: 311 MB where typed 176 MB; target 2 x sed, memory 2 x file size"},
   };
   make_text(cases[0].file, cases[0].bytes, cases[0].lines);
   make_text(cases[1].file, cases[1].bytes, cases[1].lines);
   make_wide(cases[2].file);
+  cases[3].lines = make_code(cases[3].file, cases[3].bytes);
   for (Case& c : cases) c.bytes = static_cast<long>(std::filesystem::file_size(c.file));
 
-  std::vector<Program> peers;
-  for (const Program& p : programs(QUILL_BINARY)) {
-    if (!only.empty() && only.find("," + std::string(p.name) + ",") == std::string::npos) continue;
-    if (installed(p.command[0]))
-      peers.push_back(p);
-    else
-      std::printf("(%s is not installed: skipped)\n", p.name);
-  }
+  std::vector<Program> peers = chosen_peers(programs(QUILL_BINARY), only);
+  const char* ref = std::getenv("QUILL_BENCH_REF");
+  bool ref_chosen = ref != nullptr && *ref != '\0' && (only.empty() || only.find(",ref,") != std::string::npos);
+  if (ref_chosen && std::none_of(peers.begin(), peers.end(), [](const Program& p) { return std::string(p.name) == "ref"; }))
+    return std::printf("FAILED: the earlier build %s is not there\n", ref), 1;
 
   const std::string copy = dir + "/copy.txt";
-  int status = 0;  // 1 when a run of quill failed
-  static const char* const kind_names[] = {"open", "save", "search", "replace"};
+  int status = 0;  // 1 when a run of quill (or of the earlier build) failed
+  static const char* const kind_names[] = {"open", "save", "search", "replace", "script"};
   for (const Case& c : cases) {
     if (!only_cases.empty() && only_cases.find("," + std::string(kind_names[c.kind]) + ",") == std::string::npos)
       continue;
@@ -442,8 +482,8 @@ int main(int argc, char** argv) {
         }
       }
       long failures = std::count_if(ms.begin(), ms.end(), [](double x) { return x < 0; });
-      if (failures > 0 && std::string(p.name) == "quill") {
-        std::printf("   FAILED: quill in %ld of %d runs\n", failures, runs);
+      if (failures > 0 && is_quill(p)) {
+        std::printf("   FAILED: %s in %ld of %d runs\n", p.name, failures, runs);
         status = 1;
       }
       double m = median(ms);

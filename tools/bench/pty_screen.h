@@ -89,6 +89,13 @@ class PtyScreen {
     return text;
   }
 
+  // The cell is drawn in a colour of its own, not the terminal's default foreground.
+  bool coloured(int row, int col) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    return !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+  }
+
   // Reaps the child when it has ended: its peak memory (KiB) from the system.
   bool reaped(long* maxrss_kib) {
     int status;

@@ -132,6 +132,11 @@ class Session {
   std::string pending_;
 };
 
+long median(std::vector<long> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // The number that begins the top row: which line of the file the window shows first.
 long top_line_number(const Grid& screen) { return std::atol(screen[0].c_str()); }
 
@@ -245,7 +250,18 @@ int main(int argc, char** argv) {
     if (top_line_number(s.screen()) != top_line_number(paged) + 1) fail("^X^N did not move the window down one line");
     report("window down (^X^N)", moved, changed_cells(paged, s.screen()),
            {{"emacs", 137}, {"nano", 155}, {"vim", 187}});
-    s.frame("\x18\x10");  // and back, so that the point is where the next steps expect it
+    // Five more, one after another: what each sends beyond the text of the row it brings.
+    std::vector<long> sent, over;
+    for (int i = 0; i < 5; ++i) {
+      long bytes = s.frame("\x18\x0e");
+      std::string row = s.screen()[ROWS - 3];  // the window's last row, above the mode line
+      row.erase(row.find_last_not_of(' ') + 1);
+      sent.push_back(bytes);
+      over.push_back(bytes - static_cast<long>(row.size()));
+    }
+    std::printf("%-22s %8ld bytes   median of 5, of which %ld bytes beyond the row's text (at most 25)\n",
+                "window down, 5 times", median(sent), median(over));
+    for (int i = 0; i < 6; ++i) s.frame("\x18\x10");  // and back, so that the point is where the next steps expect it
 
     // Down to the window's last row, one key at a time; then one more line.
     for (int i = 0; i < ROWS - 3; ++i) s.frame("\x0e");

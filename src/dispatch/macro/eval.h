@@ -75,7 +75,7 @@ const char* gtusr(const char* name);  // name without "%"; "ERROR" when undefine
 const char* gtenv(const char* name);  // name without "$"; "ERROR" when not in the table
 
 // Environment variables.
-inline constexpr int NUM_ENVARS = 94;
+inline constexpr int NUM_ENVARS = 97;
 int set_envar(int index, const char* value);  // the set rule of envars[index]
 extern const char* const envars[NUM_ENVARS];  // names without "$", in byte order
 const char* envval(int i);                     // accessor for binary()

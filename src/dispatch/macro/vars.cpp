@@ -29,6 +29,7 @@
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
+#include "syntax/highlight.h"
 #include "text/buffer.h"
 #include "text/charset.h"
 #include "text/region.h"
@@ -48,9 +49,9 @@
   X(orgcol) X(orgrow) X(os) X(overlap) X(pagelen) X(palette) X(paralead) X(pending)   \
   X(popflag) X(popwait) X(posflag) X(progname) X(ram) X(readhook) X(region)           \
   X(replace) X(rval) X(scrname) X(search) X(searchpnt) X(seed) X(softtab) X(sres)     \
-  X(ssave) X(sscroll) X(status) X(sterm) X(target) X(time) X(timeflag) X(tpause)      \
-  X(undoflag) X(version) X(vscrlbar) X(wchars) X(wline) X(wraphook) X(writehook)      \
-  X(xpos) X(yankflag) X(ypos)
+  X(ssave) X(sscroll) X(status) X(sterm) X(syncolor) X(synlimit) X(syntax) X(target)  \
+  X(time) X(timeflag) X(tpause) X(undoflag) X(version) X(vscrlbar) X(wchars) X(wline) \
+  X(wraphook) X(writehook) X(xpos) X(yankflag) X(ypos)
 
 #define QUILL_ENVAR_NAME(name) #name,
 const char* const envars[NUM_ENVARS] = {QUILL_ENVARS(QUILL_ENVAR_NAME)};
@@ -61,7 +62,7 @@ namespace {
 #define QUILL_ENVAR_ENUM(name) EV_##name,
 enum Envar { QUILL_ENVARS(QUILL_ENVAR_ENUM) EV_COUNT };
 #undef QUILL_ENVAR_ENUM
-static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 94 entries");
+static_assert(EV_COUNT == NUM_ENVARS, "the environment variable table has 97 entries");
 
 constexpr int NPALETTE = 48;
 
@@ -117,6 +118,18 @@ void set_deskcolor(const char* value) {
   mkupper(name);
   int color = lookup_color(name);
   if (color >= 0) deskcolor = color;
+}
+
+// $syntax: the current buffer's language; its windows are coloured afresh.
+int set_language(const char* value) {
+  if (!set_buffer_language(curbp, value)) {
+    mlwrite("%%No such language");
+    return FALSE;
+  }
+  for_each_window([](Window* wp) {
+    if (wp->buffer == curbp) wp->update_flags |= WIN_HARD;
+  });
+  return TRUE;
 }
 
 const char* screen_name() { return first_screen != nullptr && first_screen->name != nullptr ? first_screen->name : ""; }
@@ -224,6 +237,9 @@ const char* gtenv(const char* name) {
     case EV_sscroll: return ltos(sscroll);
     case EV_status: return ltos(cmdstatus);
     case EV_sterm: return key_text(sterm);
+    case EV_syncolor: return ltos(syntax_enabled);
+    case EV_synlimit: return long_asc(syntax_size_limit);
+    case EV_syntax: return buffer_language(curbp);
     case EV_target:
       target_flags = lastflag;
       return int_asc(curgoal);
@@ -361,6 +377,16 @@ int set_envar(int index, const char* value) {
     case EV_sscroll: sscroll = flag; break;
     case EV_status: cmdstatus = flag; break;
     case EV_sterm: sterm = key_code(value); break;
+    case EV_syncolor:
+      syntax_enabled = flag;
+      upwind();
+      break;
+    case EV_synlimit:
+      if (num < 0) return FALSE;
+      syntax_size_limit = num;
+      upwind();
+      break;
+    case EV_syntax: return set_language(value);
     case EV_target:
       curgoal = num;
       thisflag = target_flags;

@@ -1,0 +1,139 @@
+// Syntax colours as the editor shows them: files read with their language, the settings
+// and the command that change the colours, and the screen kept right while typing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/globals.h"
+#include "display/display_fixture.h"
+#include "dispatch/macro/cmdline.h"
+#include "platform/terminal.h"
+#include "support/editor_harness.h"
+#include "syntax/captures.h"
+#include "syntax/highlight.h"
+
+using namespace display_test;
+
+namespace {
+
+constexpr int WINDOW_FORE = 7;
+
+TEST(Grammars, EveryBuiltInQueryLoads) {
+  const char* failure = "";
+  EXPECT_TRUE(syntax_queries_load(&failure)) << failure;
+}
+
+// A terminal with colours; the settings start afresh with each editor.
+class Colouring : public ::testing::Test {
+ protected:
+  void SetUp() override { colorexist = true; }
+  void TearDown() override { colorexist = false; }
+  // The editor on a file of that name and text.
+  std::unique_ptr<EditorHarness> open(const std::string& name, const std::string& text) {
+    auto ed = std::make_unique<EditorHarness>(HarnessOptions{.args = {temp_file(name, text)}});
+    redraw(*ed);
+    return ed;
+  }
+};
+
+struct Shown {
+  int row, col;
+  const char* capture;  // nullptr: the window's own colour
+};
+
+struct FileCase {
+  const char* file;
+  const char* text;
+  std::vector<Shown> cells;
+};
+
+TEST_F(Colouring, KeywordsStringsCommentsAndTypesOfEachLanguage) {
+  const FileCase cases[] = {
+      {"main.c", "/* c */\nint main(void) {\n  return \"s\";\n}\n",
+       {{0, 0, "comment"}, {0, 6, "comment"}, {1, 0, "type"}, {1, 4, nullptr}, {2, 2, "keyword"}, {2, 9, "string"},
+        {2, 12, nullptr}}},
+      {"setup", "#!/bin/sh\nif true; then echo \"hi\"; fi # c\n",
+       {{1, 0, "keyword"}, {1, 19, "string"}, {1, 30, "comment"}}},
+      {"tool.py", "def f(x):\n    return 'x'  # c\n", {{0, 0, "keyword"}, {1, 4, "keyword"}, {1, 11, "string"}, {1, 16, "comment"}}},
+  };
+  for (const FileCase& c : cases) {
+    auto ed = open(c.file, c.text);
+    for (const Shown& s : c.cells) {
+      int want = s.capture != nullptr ? capture_colour(s.capture) : WINDOW_FORE;
+      EXPECT_EQ(ed->fore_at(s.row, s.col), want) << c.file << " row " << s.row << " col " << s.col << "\n" << ed->rows_text();
+    }
+  }
+}
+
+TEST_F(Colouring, NothingChangesOnATerminalWithoutColours) {
+  colorexist = false;
+  auto ed = open("main.c", "int main(void) { return 0; }\n");
+  for (int col = 0; col < 28; ++col) EXPECT_EQ(ed->fore_at(0, col), WINDOW_FORE) << col;
+}
+
+// What is sent for a whole screen: with colouring turned off it is what a buffer without
+// a language is sent.
+std::string full_redraw(EditorHarness& ed) {
+  ed.clear_sent();
+  sgarbf = TRUE;
+  redraw(ed);
+  return ed.sent_chars() + "/" + std::to_string(ed.sent_moves()) + "/" + std::to_string(ed.sent_erase_eols());
+}
+
+TEST_F(Colouring, TurnedOffTheScreenIsSentAsWithoutALanguage) {
+  auto ed = open("main.c", "#include <x.h>\nint main(void) {\n  return \"s\"; /* c */\n}\n");
+  ASSERT_EQ(ed->fore_at(1, 0), capture_colour("type"));
+  ASSERT_EQ(docmd("set $syncolor FALSE"), TRUE);
+  std::string off = full_redraw(*ed);
+  EXPECT_EQ(ed->fore_at(1, 0), WINDOW_FORE);
+  ASSERT_EQ(docmd("set $syntax \"\""), TRUE);
+  ASSERT_EQ(docmd("set $syncolor TRUE"), TRUE);
+  EXPECT_EQ(full_redraw(*ed), off);
+}
+
+TEST_F(Colouring, TypingAndDeletingACommentsOpeningRecoloursTheLinesItSpans) {
+  auto ed = open("main.c", "int a;\nint b; */\nint c;\n");
+  ed->type("/*");
+  for (int row : {0, 1}) EXPECT_EQ(ed->fore_at(row, 4), capture_colour("comment")) << row;
+  EXPECT_EQ(ed->fore_at(2, 0), capture_colour("type"));
+  ed->type("\b\b");
+  EXPECT_EQ(ed->fore_at(0, 0), capture_colour("type"));
+  EXPECT_EQ(ed->fore_at(2, 0), capture_colour("type"));
+}
+
+TEST_F(Colouring, TheLanguageVariable) {
+  auto ed = open("notes.txt", "int x;\n");
+  EXPECT_EQ(ed->fore_at(0, 0), WINDOW_FORE);
+  ASSERT_EQ(docmd("set $syntax c"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), capture_colour("type"));
+  EXPECT_STREQ(buffer_language(curbp), "c");
+  EXPECT_EQ(docmd("set $syntax cobol"), FALSE);
+  EXPECT_EQ(ed->message(), "%No such language");
+  EXPECT_STREQ(buffer_language(curbp), "c");
+}
+
+TEST_F(Colouring, SetSyntaxColorChangesACaptureAndRefusesAnUnknownColour) {
+  auto ed = open("main.c", "int x;\n");
+  ASSERT_EQ(docmd("set-syntax-color type red"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), 1);
+  ASSERT_EQ(docmd("set-syntax-color type none"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), WINDOW_FORE);
+  EXPECT_EQ(docmd("set-syntax-color type mauve"), FALSE);
+  EXPECT_EQ(ed->message(), "%No such color");
+}
+
+TEST_F(Colouring, ABufferOverTheSizeLimitIsNotParsed) {
+  auto ed = open("main.c", "int x;\n");
+  ASSERT_EQ(docmd("set $synlimit 4"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), WINDOW_FORE);
+  ASSERT_EQ(docmd("set $synlimit 100"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), capture_colour("type"));
+}
+
+}  // namespace
