@@ -35,7 +35,25 @@
 
 static const char mainbuf[] = "main";
 
+// From here on the lower rooms' calls up reach the rooms that answer them.
+static void connect_upcalls() {
+  upcalls = Upcalls{.mlwrite = mlwrite,
+                    .tgetc = tgetc,
+                    .untgetc = untgetc,
+                    .bclear = bclear,
+                    .wpopup = wpopup,
+                    .getcmd = getcmd,
+                    .cmdline_arg = cmdline_arg,
+                    .fncmatch = fncmatch,
+                    .namval = namval,
+                    .bound_command = bound_command,
+                    .run_hook = run_hook,
+                    .unbind_buf = unbind_buf,
+                    .release_procedure = release_procedure};
+}
+
 void edinit(const char* bname) {
+  connect_upcalls();  // also for an editor started without quill_main
   kill_ring_reset();
   keytab_reset();  // also binds the hooks
 
@@ -264,19 +282,7 @@ int quill_main(int argc, char** argv) {
     std::fprintf(stderr, "quill: unknown option %s\n%s", bad, usage_line);
     return 2;
   }
-  upcalls = Upcalls{.mlwrite = mlwrite,
-                    .tgetc = tgetc,
-                    .untgetc = untgetc,
-                    .bclear = bclear,
-                    .wpopup = wpopup,
-                    .getcmd = getcmd,
-                    .cmdline_arg = cmdline_arg,
-                    .fncmatch = fncmatch,
-                    .namval = namval,
-                    .bound_command = bound_command,
-                    .run_hook = run_hook,
-                    .unbind_buf = unbind_buf,
-                    .release_procedure = release_procedure};
+  connect_upcalls();
   syntax_init();
   reset_globals();
   keyinput_reset();
