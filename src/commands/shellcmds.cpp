@@ -32,6 +32,8 @@ int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(pro
 
 // The user's line as one group, so that every command of a pipeline or a list sees the
 // redirections; the line end before the parenthesis closes a trailing comment.
+// The redirections are appended, never built as "<" + ...: g++ 12 warns falsely about the
+// inserting operator+ at -O3.
 std::string grouped(const char* command, const std::string& redirections) {
   return std::string("( ") + command + "\n) " + redirections;
 }
@@ -193,7 +195,8 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }
-  if (run_reporting(grouped(command, "<" + shell_quote(input) + " >" + shell_quote(output))) != TRUE) return FALSE;
+  std::string redirections = std::string("<").append(shell_quote(input)).append(" >").append(shell_quote(output));
+  if (run_reporting(grouped(command, redirections)) != TRUE) return FALSE;
   if (read_output(output) != TRUE) {
     mlwrite("[Execution failed]");
     return FALSE;
@@ -250,7 +253,7 @@ int pipecmd(int f, int n) {
     return FALSE;
   }
   std::string path = dir.file(output_name);
-  if (run_reporting(grouped(line, ">" + shell_quote(path))) != TRUE) return FALSE;
+  if (run_reporting(grouped(line, std::string(">").append(shell_quote(path)))) != TRUE) return FALSE;
   return show_output(path);
 }
 
