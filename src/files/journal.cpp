@@ -351,8 +351,9 @@ void counted(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int6
   put_record(*j, before, delta);
 }
 
-// A new last line: its bytes and line end.
-void line_record(Buffer* bp, const TextChange& c) {
+// A new last line: its bytes and line end. Kept out of the typed key's way, whose
+// insertion would otherwise save and restore its registers too.
+[[gnu::noinline]] void line_record(Buffer* bp, const TextChange& c) {
   Journal* j = journal_of(bp);
   if (j == nullptr) return;
   std::size_t before = j->pending.size();

@@ -466,10 +466,14 @@ void syntax_init() {
   reset_capture_colours();
   parses.clear();
   listen_to_text([](Buffer* bp, const TextChange& c) {
-    if (changes_bytes(c.kind)) on_changing(bp, c);
-    if (c.kind == Edit::unlinking) on_unlinking(bp, c.lp);
-    if (c.kind == Edit::line_moved) on_replaced(bp, c.lp, c.fresh);
-    if (c.kind == Edit::relinked || c.kind == Edit::cleared) on_relinked(bp, c.kind == Edit::cleared);
+    if (changes_bytes(c.kind))
+      on_changing(bp, c);
+    else if (c.kind == Edit::unlinking)
+      on_unlinking(bp, c.lp);
+    else if (c.kind == Edit::line_moved)
+      on_replaced(bp, c.lp, c.fresh);
+    else if (c.kind == Edit::relinked || c.kind == Edit::cleared)
+      on_relinked(bp, c.kind == Edit::cleared);
   });
 }
 

@@ -381,7 +381,7 @@ int linstr(const char* s, long len) {
 int linsert_bytes(const char* s, int n) { return n <= 0 ? TRUE : insert_filled(n, s, n); }
 
 int linsert_char(int n, const char* bytes, int len) {
-  if (len == 1 || n <= 0) return linsert(n, static_cast<unsigned char>(bytes[0]));
+  if (len == 1 || n <= 0) return insert_filled(n, bytes, 1);
   long total = static_cast<long>(n) * len;
   if (total > INT32_MAX) {
     mlwrite("%%Out of memory");
