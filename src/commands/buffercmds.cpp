@@ -13,7 +13,7 @@
 #include "macro/procedure.h"
 #include "text/buffer.h"
 #include "text/memory.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
 

@@ -18,7 +18,7 @@
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/window.h"
 #include "windows/wincmds.h"
 
@@ -202,7 +202,7 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
     return FALSE;
   }
   curbp->flags |= BUF_CHANGED;
-  tell(text_log.replaced);
+  report_change(curbp, {.kind = Edit::replaced});
   return TRUE;
 }
 

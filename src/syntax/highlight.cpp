@@ -465,10 +465,16 @@ void syntax_init() {
   syntax_size_limit = DEFAULT_SIZE_LIMIT;
   reset_capture_colours();
   parses.clear();
-  text_listener.changing = on_changing;
-  text_listener.unlinking = on_unlinking;
-  text_listener.replaced = on_replaced;
-  text_listener.relinked = on_relinked;
+  listen_to_text([](Buffer* bp, const TextChange& c) {
+    if (changes_bytes(c.kind))
+      on_changing(bp, c);
+    else if (c.kind == Edit::unlinking)
+      on_unlinking(bp, c.lp);
+    else if (c.kind == Edit::line_moved)
+      on_replaced(bp, c.lp, c.fresh);
+    else if (c.kind == Edit::relinked || c.kind == Edit::cleared)
+      on_relinked(bp, c.kind == Edit::cleared);
+  });
 }
 
 const char* buffer_language(const Buffer* bp) {

@@ -10,7 +10,7 @@
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/window.h"
 
 namespace {
@@ -262,7 +262,7 @@ void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 // Without the record, older records would be replayed on lines that have moved down.
 void record_insertion(Line* first, int64_t chars) {
   if (chars == 0) return;
-  tell(text_log.lines_added, first, chars);
+  report_change(curbp, {.kind = Edit::lines_added, .lp = first, .chars = chars});
   int before = curbp->undo_count;
   if (chars <= INT32_MAX) {
     Line* saved = curwp->point_line;
