@@ -250,7 +250,9 @@ int create_exclusive(const std::string& path) {
 int create_journal(Journal& j) {
   std::string base = journal_directory() + "/" + name_prefix(j.header.file_name) + std::to_string(j.header.pid);
   for (int n = 0; n < 100; ++n) {
-    j.path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".jnl";
+    j.path = base;
+    if (n > 0) j.path.append("-").append(std::to_string(n));
+    j.path.append(".jnl");
     int fd = create_exclusive(j.path);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
