@@ -247,7 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"RedoneToTheSave", "x" + SAVE + UNDO + REDO, false},
         FlagCase{"SavedThenUndoneAtOnce", "x" + SAVE + UNDO, true},
         // A new change after undoing past the save leaves no way back to the saved text.
-        FlagCase{"ANewChangeOffTheSavedPath", "x" + SAVE + UNDO + "z" + UNDO, true}),
+        FlagCase{"ANewChangeOffTheSavedPath", "x" + SAVE + UNDO + "z" + UNDO, true},
+        // Undone back to the saved text, a new change still starts from it.
+        FlagCase{"ANewChangeAtTheReadText", "x" + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAtTheSavedText", "x" + SAVE + "y" + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAfterARedo", "x" + UNDO + REDO + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAtTheSavedTextKept", "x" + UNDO + "z", true}),
     CaseName());
 
 // An undo back to the file's text leaves nothing to ask about at the exit.
