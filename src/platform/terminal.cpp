@@ -152,6 +152,10 @@ int putc_for_tputs(int c) {
 // Also after a suspension, when changed buffers may exist: they are saved on the way out.
 [[noreturn]] void open_failure(const char* message) { terminal_lost(message); }
 
+// The tty made raw, and the modes turned on in a raw tty; ttopen does both.
+int raw_tty_on();
+void terminal_modes_on();
+
 }  // namespace
 
 bool in_terminal_family(const char* termname, std::initializer_list<const char*> families) {
@@ -232,15 +236,20 @@ int scopen() {
     term.max_col = term.ncol;
     sized_before = true;
   }
-  putpad(caps[CAP_IS]);  // buffered: it goes out before what ttopen turns on
-  if (ttopen() != 0) open_failure("Cannot open terminal");
+  // The initialisation string may reset (and so clear) the screen it lands on: it goes to
+  // the alternate screen, and before the modes it could turn off.
+  if (raw_tty_on() != 0) open_failure("Cannot open terminal");
   enter_alternate_screen();
+  putpad(caps[CAP_IS]);
+  terminal_modes_on();
   catch_resize();
   sckopen();
   return 0;
 }
 
-int ttopen() {
+namespace {
+
+int raw_tty_on() {
   os = "UNIX";
   if (tcgetattr(STDIN_FILENO, &saved_tty) < 0) {
     std::perror("Cannot tcgetattr");
@@ -261,8 +270,19 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
+  return 0;
+}
+
+void terminal_modes_on() {
   mouse_open();
   putpad(paste_on);
+}
+
+}  // namespace
+
+int ttopen() {
+  if (raw_tty_on() != 0) return -1;
+  terminal_modes_on();
   return 0;
 }
 

@@ -247,4 +247,24 @@ TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   EXPECT_EQ(third, "line 2");
 }
 
+// tmux clears its screen on the soft reset that xterm's initialisation string begins
+// with: sent before the alternate screen, it would wipe the shell's screen for good.
+TEST(Tmux, TheShellsScreenComesBackAfterTheEditor) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+    TempDir tmp("tmux");
+    std::ofstream(tmp.path() + "/notes.txt") << NOTES;
+    std::string editor = std::string("TERM=") + term + " HOME=" + tmp.path() + " " + QUILL_BINARY + " notes.txt";
+    Tmux t(tmp.path(), "sh -c " + quoted("echo shell text; " + editor + "; echo editor gone; sleep 60"));
+    ASSERT_TRUE(t.wait_for([](const auto& rows) { return rows.size() > 22 && is_mode_line(rows[22]); })) << t.text();
+    t.keys("C-x C-c");
+    ASSERT_TRUE(t.wait_for([](const auto& rows) {
+      for (const auto& r : rows)
+        if (r == "editor gone") return true;
+      return false;
+    })) << term << "\n" << t.text();
+    EXPECT_EQ(t.screen()[0], "shell text") << term << "\n" << t.text();
+  }
+}
+
 }  // namespace
