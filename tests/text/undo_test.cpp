@@ -208,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
         RedoCase{"NothingUndone", "ab|", REDO, "ab|", "[Nothing to redo]"},
         RedoCase{"NothingToUndo", "ab|", UNDO, "ab|", "[Nothing to undo]"},
         RedoCase{"AllUndoneAlready", "|ab", "x" + UNDO + UNDO, "|ab", "[Nothing to undo]"},
-        RedoCase{"AJoinAndItsSplit", "ab|\ncd", "\x04" + UNDO + REDO + UNDO + REDO, "ab|cd", ""}),
+        RedoCase{"AJoinAndItsSplit", "ab|\ncd", "\x04" + UNDO + REDO + UNDO + REDO, "ab|cd", ""},
+        // A search changes no text, failing or not: what can be redone stays.
+        RedoCase{"AfterAFailingSearch", "|ab", "xy" + UNDO + "\x18sq\x07" + REDO, "xy|ab", ""},
+        RedoCase{"AfterAFailingSearchTakenBack", "|ab", "xy" + UNDO + "\x18sbq\x7f\x7f" + ESC + REDO, "xy|ab", ""},
+        RedoCase{"AfterAFoundSearch", "|ab", "xy" + UNDO + "\x18sb" + ESC + REDO, "xy|ab", ""}),
     CaseName());
 
 // The changed flag follows the text through undo and redo: clear wherever the text is
