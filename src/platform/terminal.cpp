@@ -16,6 +16,7 @@
 #include "base/keycode.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
+#include "platform/keyseq.h"
 #include "platform/mousemode.h"
 #include "platform/resize.h"
 
@@ -193,7 +194,9 @@ int tcapload(const char* termname) {
   alternate_off = fetch_string("te");
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
-    if (seq != nullptr) addkey(seq, k.code);
+    // Some descriptions give Shift+Up and Shift+Down as the scroll keys: a key with a
+    // modifier is the grammar's, the same key whatever the description.
+    if (seq != nullptr && modified_key(seq) == 0) addkey(seq, k.code);
   }
   return TLOAD_OK;
 }

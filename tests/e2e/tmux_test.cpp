@@ -121,6 +121,8 @@ TEST(Tmux, ModifiedKeysMoveOrAreRefusedUnderEachTerminalType) {
       {"End", "0,3"},     {"Home", "0,0"},      {"C-NPage", "10,0"}, {"C-DC", nullptr},
       {"C-PPage", "0,0"}, {"C-F5", nullptr},    {"Right", "1,0"},  {"C-Up", nullptr},
       {"Left", "0,0"},    {"S-F3", nullptr},    {"Down", "0,1"},
+      // Some descriptions name Shift+Up and Shift+Down as their scroll keys.
+      {"S-Up", nullptr},  {"Up", "0,0"},        {"S-Down", nullptr},
   };
   for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
     SCOPED_TRACE(term);
