@@ -37,8 +37,9 @@ std::string quoted(const std::string& s) {
 
 class Tmux {
  public:
+  // A server of its own each time: the last one may still be ending.
   Tmux(const std::string& dir, const std::string& command)
-      : server_("quill-e2e-" + std::to_string(getpid())) {
+      : server_("quill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++servers_started)) {
     tmux("new-session -d -s smoke -x 80 -y 24 -c " + quoted(dir) + " " + quoted(command));
   }
   ~Tmux() { tmux("kill-server"); }
@@ -77,6 +78,7 @@ class Tmux {
   }
 
  private:
+  static inline int servers_started = 0;
   std::string server_;
 };
 
@@ -279,6 +281,7 @@ struct FromAShell {
 TEST(Tmux, TheShellsScreenComesBackAfterTheEditor) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
   for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
     FromAShell sh(term);
     ASSERT_TRUE(sh.wait_text("LoomWriter 4.00")) << sh.t.text();
     sh.t.keys("C-x C-c");
