@@ -38,7 +38,11 @@ std::string grouped(const char* command, const std::string& redirections) {
   return std::string("( ") + command + "\n) " + redirections;
 }
 
-void report_failure(int code) { mlwrite("[Command failed: status %d]", code); }
+// The editor's screen comes back first: redrawn after the report, it would erase it.
+void report_failure(int code) {
+  if (sgarbf) update(FALSE);
+  mlwrite("[Command failed: status %d]", code);
+}
 
 // Runs the line, saying how it failed when it did: TRUE when its status was 0.
 int run_reporting(const std::string& line) {

@@ -763,8 +763,11 @@ bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   popup_buffer = bp;
   popup_page = page_start;
   popup_rows = rows;
+  // Forgotten however the wait ends, so that no later redraw reaches for a freed page.
+  struct Forget {
+    ~Forget() { popup_buffer = nullptr; }
+  } forget;
   int c = upcalls.tgetc();
-  popup_buffer = nullptr;
   if (c == ' ') return true;
   upcalls.untgetc(c);
   return false;
