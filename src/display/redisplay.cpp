@@ -916,8 +916,9 @@ int update(int force) {
     if (wp->update_flags == 0) continue;
     reframe(wp);
     int flags = wp->update_flags;
-    // An edit of one line may colour others (a comment opened): every row is rendered.
-    if ((flags & ~WIN_MODE) == WIN_EDIT && !(colorexist && buffer_coloured(wp->buffer)))
+    // An edit that colours other lines (a comment opened) shows there once the re-parse
+    // is done, and that redraws every window.
+    if ((flags & ~WIN_MODE) == WIN_EDIT)
       updone(wp);
     else if (flags & ~WIN_MOVE)
       updall(wp);

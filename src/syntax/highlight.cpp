@@ -24,9 +24,10 @@ long syntax_size_limit = DEFAULT_SIZE_LIMIT;
 namespace {
 
 constexpr uint64_t SLICE_MICROS = 5000;  // one slice of a parse: typing waits no longer
-// A re-parse after edits runs between keys, in slices short enough that a key typed
-// meanwhile is not held up; the edited tree colours the screen until it is done.
-constexpr uint64_t REPARSE_SLICE_MICROS = 200;
+// A re-parse after edits runs between keys, first in a time short enough that a key typed
+// meanwhile is not held up, then in twice the time after each try that ran out, beyond
+// one slice without a limit; the edited tree colours the screen until it is done.
+constexpr uint64_t REPARSE_FIRST_MICROS = 50;
 constexpr std::size_t KEPT_ROWS_MAX = 4096;  // rows' colours kept, at most
 constexpr int INVALIDATED_LINES_MAX = 2000;  // beyond, every kept row is forgotten at once
 constexpr int COLOURED_LINE_BYTES = 16384;  // of a longer line only its start is coloured
@@ -167,6 +168,7 @@ struct Parse {
   // was edited or a new tree changed around it.
   std::unordered_map<const Line*, std::vector<uint8_t>> kept;
   unsigned kept_version = 0;  // of the capture colours they were made with
+  uint64_t reparse_micros = REPARSE_FIRST_MICROS;  // the next try's limit; 0 for none
 
   ~Parse() {
     if (tree != nullptr) ts_tree_delete(tree);
@@ -334,10 +336,18 @@ bool run_parse(Parse& p, uint64_t micros) {
   ts_parser_set_timeout_micros(p.parser, micros);
   TSInput input{&p, read_text, TSInputEncodingUTF8};
   TSTree* made = ts_parser_parse(p.parser, p.fresh ? nullptr : p.tree, input);
+  if (made == nullptr && !p.fresh) {
+    // Begun again, not resumed: resumed over an old tree, this tree-sitter may build
+    // another tree than a parse from the start does.
+    ts_parser_reset(p.parser);
+    p.reparse_micros = p.reparse_micros >= SLICE_MICROS ? 0 : p.reparse_micros * 2;
+    return false;
+  }
   if (made == nullptr) {
     p.in_progress = true;
     return false;
   }
+  p.reparse_micros = REPARSE_FIRST_MICROS;
   if (p.tree != nullptr) {
     if (!p.fresh) forget_changed_rows(p, p.tree, made);
     ts_tree_delete(p.tree);
@@ -375,6 +385,7 @@ void on_changing(Buffer* bp, const TextChange& c) {
   p->stale = true;
   p->reading = Place{};
   p->kept.erase(c.lp);
+  p->reparse_micros = REPARSE_FIRST_MICROS;  // keys are coming: short tries again
   long delta = static_cast<long>(c.added) + c.added_break - c.removed - c.removed_break;
   if (p->total >= 0) p->total += delta;
   if (p->fresh) {
@@ -649,8 +660,7 @@ bool syntax_step(long micros) {
   for (auto& entry : parses) {
     Parse& p = *entry.second;
     if (!waits(p)) continue;
-    auto slice = static_cast<uint64_t>(micros);
-    if (run_parse(p, p.fresh ? slice : std::min(slice, REPARSE_SLICE_MICROS))) completed = true;
+    if (run_parse(p, p.fresh ? static_cast<uint64_t>(micros) : p.reparse_micros)) completed = true;
   }
   return completed;
 }
