@@ -3,8 +3,11 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -27,7 +30,10 @@ constexpr uint64_t SLICE_MICROS = 5000;  // one slice of a parse: typing waits n
 // A re-parse after edits runs between keys, first in a time short enough that a key typed
 // meanwhile is not held up, then in twice the time after each try that ran out, beyond
 // one slice without a limit; the edited tree colours the screen until it is done.
-constexpr uint64_t REPARSE_FIRST_MICROS = 50;
+constexpr uint64_t REPARSE_FIRST_MICROS = 20;
+// The first parse of a longer text runs on a thread of its own: this tree-sitter ends a
+// parse with a step its time limit does not interrupt, long for a large text.
+constexpr long THREAD_PARSE_BYTES = 1L << 20;
 constexpr std::size_t KEPT_ROWS_MAX = 4096;  // rows' colours kept, at most
 constexpr int INVALIDATED_LINES_MAX = 2000;  // beyond, every kept row is forgotten at once
 constexpr int COLOURED_LINE_BYTES = 16384;  // of a longer line only its start is coloured
@@ -151,6 +157,21 @@ struct Place {
   uint32_t row = 0;
 };
 
+// A first parse on a thread of its own, from a copy of the text, as the line ring is
+// never read off the editor's thread. The edits made meanwhile wait to be made to its tree.
+struct FirstParse {
+  std::string text;
+  std::atomic<std::size_t> cancel{0};
+  std::vector<TSInputEdit> edits;
+  std::future<TSTree*> tree;
+
+  ~FirstParse() {
+    cancel = 1;
+    if (!tree.valid()) return;
+    if (TSTree* made = tree.get()) ts_tree_delete(made);
+  }
+};
+
 struct Parse {
   Buffer* bp = nullptr;
   Grammar* grammar = nullptr;
@@ -169,8 +190,10 @@ struct Parse {
   std::unordered_map<const Line*, std::vector<uint8_t>> kept;
   unsigned kept_version = 0;  // of the capture colours they were made with
   uint64_t reparse_micros = REPARSE_FIRST_MICROS;  // the next try's limit; 0 for none
+  std::unique_ptr<FirstParse> first;
 
   ~Parse() {
+    first.reset();  // stops and waits for the thread before anything it may use goes
     if (tree != nullptr) ts_tree_delete(tree);
     if (parser != nullptr) ts_parser_delete(parser);
   }
@@ -180,6 +203,7 @@ struct Parse {
     tree = nullptr;
     if (in_progress) ts_parser_reset(parser);
     in_progress = false;
+    first.reset();
     stale = fresh = true;
     total = -1;
     anchor = reading = Place{};
@@ -357,6 +381,45 @@ bool run_parse(Parse& p, uint64_t micros) {
   return true;
 }
 
+TSTree* parse_copy(const TSLanguage* language, const std::string* text, const std::atomic<std::size_t>* cancel) {
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser, language);
+  ts_parser_set_cancellation_flag(parser, reinterpret_cast<const std::size_t*>(cancel));
+  TSTree* tree = ts_parser_parse_string(parser, nullptr, text->data(), static_cast<uint32_t>(text->size()));
+  ts_parser_delete(parser);
+  return tree;
+}
+
+void start_first_parse(Parse& p) {
+  auto job = std::make_unique<FirstParse>();
+  job->text.reserve(static_cast<std::size_t>(p.total));
+  for (const Line* lp = p.bp->header->next; lp != p.bp->header; lp = lp->next) {
+    std::size_t from = job->text.size();
+    job->text.append(lp->text(), static_cast<std::size_t>(lp->used));
+    if (std::memchr(lp->text(), '\0', static_cast<std::size_t>(lp->used)) != nullptr)
+      std::replace(job->text.begin() + static_cast<long>(from), job->text.end(), '\0', ' ');
+    job->text.push_back('\n');
+  }
+  job->tree = std::async(std::launch::async, parse_copy, p.grammar->entry->language(), &job->text, &job->cancel);
+  p.first = std::move(job);
+  p.anchor = p.reading = Place{};
+}
+
+// Waits for the thread up to micros; once it is done its tree, with the edits made
+// meanwhile, is the parse's own, and the parse is complete unless edits came.
+bool take_first_parse(Parse& p, long micros) {
+  if (p.first->tree.wait_for(std::chrono::microseconds(micros)) != std::future_status::ready) return false;
+  TSTree* made = p.first->tree.get();
+  std::vector<TSInputEdit> edits = std::move(p.first->edits);
+  p.first.reset();
+  if (made == nullptr) return false;
+  for (const TSInputEdit& edit : edits) ts_tree_edit(made, &edit);
+  p.tree = made;
+  p.fresh = false;
+  p.stale = !edits.empty();
+  return true;
+}
+
 bool too_big(Parse& p) {
   if (p.total < 0) p.total = count_bytes(p.bp);
   return p.total > std::min<long>(syntax_size_limit, MAX_PARSED_BYTES);
@@ -369,7 +432,12 @@ const TSTree* usable_tree(Parse& p) {
     if (p.tree != nullptr || p.in_progress) p.forget_tree();
     return nullptr;
   }
-  if (p.stale && p.fresh) run_parse(p, SLICE_MICROS);
+  if (p.stale && p.fresh && p.first == nullptr) {
+    if (p.total > THREAD_PARSE_BYTES)
+      start_first_parse(p);
+    else
+      run_parse(p, SLICE_MICROS);
+  }
   return p.fresh ? nullptr : p.tree;
 }
 
@@ -388,7 +456,7 @@ void on_changing(Buffer* bp, const TextChange& c) {
   p->reparse_micros = REPARSE_FIRST_MICROS;  // keys are coming: short tries again
   long delta = static_cast<long>(c.added) + c.added_break - c.removed - c.removed_break;
   if (p->total >= 0) p->total += delta;
-  if (p->fresh) {
+  if (p->fresh && p->first == nullptr) {
     p->anchor = Place{};
     return;
   }
@@ -407,6 +475,7 @@ void on_changing(Buffer* bp, const TextChange& c) {
   edit.old_end_point = c.removed_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.removed)};
   edit.new_end_point = c.added_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.added)};
   if (p->tree != nullptr) ts_tree_edit(p->tree, &edit);
+  if (p->first != nullptr) p->first->edits.push_back(edit);
   p->anchor = before(*p, at);
   p->reading = p->anchor;  // the parse reads again from about here
 }
@@ -645,7 +714,9 @@ const uint8_t* row_colours(int row, int* len) {
 namespace {
 
 // A parse is continued, or a tree edited since it was made is brought up to date.
-bool waits(const Parse& p) { return p.in_progress || (p.stale && !p.fresh && p.tree != nullptr); }
+bool waits(const Parse& p) {
+  return p.first != nullptr || p.in_progress || (p.stale && !p.fresh && p.tree != nullptr);
+}
 
 }  // namespace
 
@@ -660,6 +731,10 @@ bool syntax_step(long micros) {
   for (auto& entry : parses) {
     Parse& p = *entry.second;
     if (!waits(p)) continue;
+    if (p.first != nullptr) {
+      if (take_first_parse(p, micros)) completed = true;
+      continue;
+    }
     if (run_parse(p, p.fresh ? static_cast<uint64_t>(micros) : p.reparse_micros)) completed = true;
   }
   return completed;
