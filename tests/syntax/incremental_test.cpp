@@ -206,6 +206,12 @@ TEST(IncrementalParse, EditsMadeDuringAFirstParseOnItsOwnThreadReachItsTree) {
     EXPECT_TRUE(kept.colours == fresh.colours);
     EXPECT_EQ(kept.colours[11 + 3 + 7], kept.colours[0]) << "\"int\" of the second line is in the comment";
   }
+  {
+    EditorHarness ed;  // the editor ends while the thread parses
+    EditorHarness::set_text(text);
+    ASSERT_TRUE(set_buffer_language(curbp, "c"));
+    colour_rows(curbp, curbp->first(), 10);
+  }
   EditorHarness ed;
   EditorHarness::set_text(text);
   ASSERT_TRUE(set_buffer_language(curbp, "c"));
