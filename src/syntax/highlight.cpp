@@ -260,24 +260,32 @@ long count_bytes(const Buffer* bp) {
   return total;
 }
 
-// ---- the text as the parser reads it: the line ring, one line (and its break) a chunk
-
-const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* bytes_read) {
-  Parse& p = *static_cast<Parse*>(payload);
+// The line that holds byte, walking from `from`; false past the end of the text.
+bool line_at_byte(const Parse& p, Place from, uint32_t byte, Place* out) {
   const Line* hdr = p.bp->header;
-  Place at = resolved(p, p.reading);
-  while (at.lp != hdr && byte >= at.byte + static_cast<uint32_t>(at.lp->used) + 1) {
-    at.byte += static_cast<uint32_t>(at.lp->used) + 1;
-    ++at.row;
-    at.lp = at.lp->next;
-  }
+  Place at = resolved(p, from);
   while (byte < at.byte && at.lp != hdr->next) {
     at.lp = at.lp->prev;
     at.byte -= static_cast<uint32_t>(at.lp->used) + 1;
     --at.row;
   }
+  while (at.lp != hdr && byte >= at.byte + static_cast<uint32_t>(at.lp->used) + 1) {
+    at.byte += static_cast<uint32_t>(at.lp->used) + 1;
+    ++at.row;
+    at.lp = at.lp->next;
+  }
+  *out = at;
+  return at.lp != hdr;
+}
+
+// ---- the text as the parser reads it: the line ring, one line (and its break) a chunk
+
+const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* bytes_read) {
+  Parse& p = *static_cast<Parse*>(payload);
+  Place at;
+  bool inside = line_at_byte(p, p.reading, byte, &at);
   p.reading = at;
-  if (at.lp == hdr || byte < at.byte) {
+  if (!inside || byte < at.byte) {
     *bytes_read = 0;
     return "";
   }
@@ -310,24 +318,6 @@ std::string text_between(Parse& p, uint32_t start, uint32_t end) {
     start += n;
   }
   return out;
-}
-
-// Where byte starts a line, walking from `from`; false past the end of the text.
-bool line_at_byte(const Parse& p, Place from, uint32_t byte, Place* out) {
-  const Line* hdr = p.bp->header;
-  Place at = resolved(p, from);
-  while (byte < at.byte && at.lp != hdr->next) {
-    at.lp = at.lp->prev;
-    at.byte -= static_cast<uint32_t>(at.lp->used) + 1;
-    --at.row;
-  }
-  while (at.lp != hdr && byte >= at.byte + static_cast<uint32_t>(at.lp->used) + 1) {
-    at.byte += static_cast<uint32_t>(at.lp->used) + 1;
-    ++at.row;
-    at.lp = at.lp->next;
-  }
-  *out = at;
-  return at.lp != hdr;
 }
 
 // The kept rows where the new tree differs from the edited old one are queried again.
