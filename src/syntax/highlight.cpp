@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -380,7 +381,8 @@ TSTree* parse_copy(const TSLanguage* language, const std::string* text, const st
   return tree;
 }
 
-void start_first_parse(Parse& p) {
+// False when no thread can be had: the parse then runs in slices as for a smaller text.
+bool start_first_parse(Parse& p) {
   auto job = std::make_unique<FirstParse>();
   job->text.reserve(static_cast<std::size_t>(p.total));
   for (const Line* lp = p.bp->header->next; lp != p.bp->header; lp = lp->next) {
@@ -390,9 +392,14 @@ void start_first_parse(Parse& p) {
       std::replace(job->text.begin() + static_cast<long>(from), job->text.end(), '\0', ' ');
     job->text.push_back('\n');
   }
-  job->tree = std::async(std::launch::async, parse_copy, p.grammar->entry->language(), &job->text, &job->cancel);
+  try {
+    job->tree = std::async(std::launch::async, parse_copy, p.grammar->entry->language(), &job->text, &job->cancel);
+  } catch (const std::system_error&) {
+    return false;
+  }
   p.first = std::move(job);
   p.anchor = p.reading = Place{};
+  return true;
 }
 
 // Waits for the thread up to micros; once it is done its tree, with the edits made
@@ -423,10 +430,7 @@ const TSTree* usable_tree(Parse& p) {
     return nullptr;
   }
   if (p.stale && p.fresh && p.first == nullptr) {
-    if (p.total > THREAD_PARSE_BYTES)
-      start_first_parse(p);
-    else
-      run_parse(p, SLICE_MICROS);
+    if (p.in_progress || p.total <= THREAD_PARSE_BYTES || !start_first_parse(p)) run_parse(p, SLICE_MICROS);
   }
   return p.fresh ? nullptr : p.tree;
 }
