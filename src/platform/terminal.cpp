@@ -86,6 +86,9 @@ int cur_back = -1;
 // alone, so that nothing else it shows changes.
 const char* ansi_fore = nullptr;  // "AF"
 const char* orig_pair = nullptr;  // "op": the terminal's own colours again
+// The terminal's own foreground alone, where "op" is ANSI's and so is known to have it:
+// the background is never changed here, and this is the shorter string.
+const char* orig_fore = nullptr;
 int cell_fore = -1;
 bool tty_raw = false;  // saved_tty holds settings to go back to
 
@@ -231,6 +234,7 @@ int tcapload(const char* termname) {
   for (int i = 0; i < CAP_COUNT; ++i) caps[i] = fetch_string(cap_names[i]);
   ansi_fore = fetch_string("AF");
   orig_pair = fetch_string("op");
+  orig_fore = orig_pair != nullptr && std::strcmp(orig_pair, "\x1b[39;49m") == 0 ? "\x1b[39m" : orig_pair;
   cell_fore = -1;
 
   // Every screen is drawn by cursor addressing, so "cm" is needed even when "cl" exists.
@@ -493,7 +497,7 @@ void sccellfcol(int color, int row_fore) {
   if (color >= 0)
     putpad(tgoto(ansi_fore, 0, color & 7));
   else
-    putpad(orig_pair != nullptr ? orig_pair : tgoto(ansi_fore, 0, 7));
+    putpad(orig_fore != nullptr ? orig_fore : tgoto(ansi_fore, 0, 7));
   cell_fore = color;
 }
 
