@@ -12,7 +12,7 @@
 #include "input/prompt.h"
 #include "text/buffer.h"
 #include "text/memory.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/undo.h"
 #include "windows/wincmds.h"
 

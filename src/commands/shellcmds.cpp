@@ -18,7 +18,7 @@
 #include "platform/subprocess.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/window.h"
 #include "windows/wincmds.h"
 
@@ -32,11 +32,17 @@ int ask_command(const char* prompt, char (&line)[NCOMMAND]) { return mlreply(pro
 
 // The user's line as one group, so that every command of a pipeline or a list sees the
 // redirections; the line end before the parenthesis closes a trailing comment.
+// The redirections are appended, never built as "<" + ...: g++ 12 warns falsely about the
+// inserting operator+ at -O3.
 std::string grouped(const char* command, const std::string& redirections) {
   return std::string("( ") + command + "\n) " + redirections;
 }
 
-void report_failure(int code) { mlwrite("[Command failed: status %d]", code); }
+// The editor's screen comes back first: redrawn after the report, it would erase it.
+void report_failure(int code) {
+  if (sgarbf) update(FALSE);
+  mlwrite("[Command failed: status %d]", code);
+}
 
 // Runs the line, saying how it failed when it did: TRUE when its status was 0.
 int run_reporting(const std::string& line) {
@@ -193,13 +199,14 @@ int run_filter(const PrivateDir& dir, const char* command, const char* own_name)
     mlwrite("[Cannot write filter file]");
     return FALSE;
   }
-  if (run_reporting(grouped(command, "<" + shell_quote(input) + " >" + shell_quote(output))) != TRUE) return FALSE;
+  std::string redirections = std::string("<").append(shell_quote(input)).append(" >").append(shell_quote(output));
+  if (run_reporting(grouped(command, redirections)) != TRUE) return FALSE;
   if (read_output(output) != TRUE) {
     mlwrite("[Execution failed]");
     return FALSE;
   }
   curbp->flags |= BUF_CHANGED;
-  tell(text_log.replaced);
+  report_change(curbp, {.kind = Edit::replaced});
   return TRUE;
 }
 
@@ -250,7 +257,7 @@ int pipecmd(int f, int n) {
     return FALSE;
   }
   std::string path = dir.file(output_name);
-  if (run_reporting(grouped(line, ">" + shell_quote(path))) != TRUE) return FALSE;
+  if (run_reporting(grouped(line, std::string(">").append(shell_quote(path)))) != TRUE) return FALSE;
   return show_output(path);
 }
 

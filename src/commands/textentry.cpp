@@ -15,7 +15,6 @@
 #include "text/killring.h"
 #include "text/line.h"
 #include "text/region.h"
-#include "text/textlog.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -128,8 +127,7 @@ void trim_line() {
   int used = lp->length();
   while (used > curwp->point_offset && is_blank(lp->at(used - 1))) --used;
   if (used == lp->length()) return;
-  tell(text_log.deleting, lp, used, lp->length() - used);
-  report_change(curbp, {lp, used, lp->length() - used, false, 0, false});
+  report_change(curbp, {.kind = Edit::deleting, .lp = lp, .offset = used, .removed = lp->length() - used});
   lp->used = used;
   clamp_positions(lp);
 }
@@ -235,10 +233,10 @@ int twiddle(int f, int n) {
   for (int i = first; i < end; ++i) {
     curwp->point_offset = i;
     undo_insert(UNDO_REPC, 1, lp->at(i));
-    report_change(curbp, {lp, i, 1, false, 1, false});
+    report_change(curbp, {.kind = Edit::overwriting, .lp = lp, .offset = i, .removed = 1, .added = 1,
+                          .bytes = swapped.data() + (i - first), .pattern = 1});
     lp->put(i, static_cast<unsigned char>(swapped[i - first]));
   }
-  tell(text_log.overwritten, lp, first, end - first);
   curwp->point_offset = o == end ? o : first + (end - mid);  // between the two, as it was
   lchange(WIN_EDIT);
   return TRUE;

@@ -33,13 +33,15 @@ void show_too_small(int cols) {
 void fit_to_terminal() {
   int rows = 0, cols = 0;
   if (virtual_rows == nullptr || !terminal_size(rows, cols)) return;
-  // A prompt's cursor goes back to its column on the message line.
-  int prompt_col = ttrow == term.last_row && !tinyterm ? ttcol : -1;
-  ttrow = ttcol = 1000;  // the terminal may have moved the cursor anywhere
+  // A prompt's cursor goes back to its column on the message line. While the terminal
+  // is too small the message line's cursor goes on there unseen.
+  int prompt_col = ttrow == term.last_row ? ttcol : -1;
   if (rows < MIN_ROWS || cols < MIN_COLS || vtgrow(rows - 1, cols) != TRUE) {
     show_too_small(cols);
+    if (prompt_col < 0) ttrow = ttcol = 1000;
     return;
   }
+  ttrow = ttcol = 1000;  // the terminal may have moved the cursor anywhere
   ShownLine message = mlshown();  // the redraw clears the line
   tinyterm = FALSE;
   term.max_row = rows - 1;

@@ -81,7 +81,7 @@ void show(int c) {
   if (ttcol + 1 < term.ncol) {
     char b = static_cast<char>(c);
     note_cell(&b, 1, 1);
-    term.op_putc(c);
+    if (!tinyterm) term.op_putc(c);
   }
   ++ttcol;
 }
@@ -93,7 +93,7 @@ void show_char(const CharShape& shape, const char* bytes) {
   if (shape.form == FORM_GLYPH || (shape.form == FORM_PLAIN && shape.len > 1)) {
     if (ttcol + shape.width < term.ncol) {
       note_cell(bytes, shape.len, shape.width);
-      for (int i = 0; i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
+      for (int i = 0; !tinyterm && i < shape.len; ++i) term.op_putc(static_cast<unsigned char>(bytes[i]));
     }
     ttcol += shape.width;
   } else if (shape.form == FORM_PLAIN || shape.form == FORM_TAB || c == '\b' || c == '\n') {
@@ -236,7 +236,7 @@ void mlerase() {
 void mlput_shown(int c) {
   char b = static_cast<char>(c);
   note_cell(&b, 1, 1);
-  term.op_putc(c);
+  if (!tinyterm) term.op_putc(c);
 }
 
 ShownLine mlshown() { return shown_cells; }

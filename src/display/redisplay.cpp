@@ -476,6 +476,12 @@ uint8_t shown_colour(uint8_t cell) {
   return cell & CELL_MATCH ? 0 : cell & CELL_SYNTAX;
 }
 
+// The syntax colour the terminal still shows after the last row written (0: the row's own).
+// It is kept from one row to the next, so that a comment or string running on costs
+// nothing at the row's end, and ended before anything but a row is written.
+uint8_t carried_colour = 0;
+int carried_row_fore = 0;
+
 // A cell's syntax colour, sent only where it differs from the cell before; 0 is the row's
 // own colour again.
 void set_cell_colour(uint8_t& shown, uint8_t want, int row_fore) {
@@ -518,7 +524,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     first = 0;
     end = width;
   }
-  term.op_set_fore(vp->drawn_fore);
+  // With a syntax colour carried over, the row's own foreground is set by the first
+  // character that wants it.
+  if (carried_colour == 0) term.op_set_fore(vp->drawn_fore);
   term.op_set_back(vp->drawn_back);
 
   if (pp->hl_start != vp->hl_start || pp->hl_end != vp->hl_end) {
@@ -555,7 +563,7 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     return (pp->hl_start <= c && c < pp->hl_end) || (vp->colour[c] & (CELL_MATCH | CELL_CURRENT)) != 0;
   };
   bool reverse = false;
-  uint8_t colour = 0;
+  uint8_t colour = carried_colour;
   movecursor(row, first);
   for (int c = first; c < stop; ++c) {
     bool was_reverse = reverse;
@@ -574,9 +582,9 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
     pp->glyph[c] = glyph;
     pp->colour[c] = vp->colour[c];
   }
-  set_cell_colour(colour, 0, vp->drawn_fore);
   if (stop < end) {
     if (lit(stop)) {
+      set_cell_colour(colour, 0, vp->drawn_fore);
       // Spaces, not an erase, so that the highlight shows.
       for (int c = stop; c < width; ++c) {
         set_reverse(reverse, lit(c));
@@ -592,7 +600,15 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   }
   pp->flags &= ~ROW_INVALID;
   vp->flags &= ~ROW_CHANGED;
+  if (reverse && colour != 0) colour = COLOUR_UNKNOWN;
   set_reverse(reverse, false);
+  carried_colour = colour;
+  carried_row_fore = vp->drawn_fore;
+}
+
+// Nothing but a row may be written in a syntax colour: the row's own colour again.
+void end_carried_colour() {
+  set_cell_colour(carried_colour, 0, carried_row_fore);
 }
 
 }  // namespace
@@ -604,9 +620,10 @@ void updupd(int force) {
   for (int row = 0; row < used_rows(); ++row) {
     VideoRow* vp = virtual_rows[row];
     if (!(vp->flags & ROW_CHANGED)) continue;
-    if (!force && typahead()) return;
+    if (!force && typahead()) break;
     update_line(row, vp, physical_rows[row]);
   }
+  end_carried_colour();
 }
 
 // Scrolling with the terminal: when a window's rows show, shifted, what the terminal
@@ -763,8 +780,11 @@ bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   popup_buffer = bp;
   popup_page = page_start;
   popup_rows = rows;
+  // Forgotten however the wait ends, so that no later redraw reaches for a freed page.
+  struct Forget {
+    ~Forget() { popup_buffer = nullptr; }
+  } forget;
   int c = upcalls.tgetc();
-  popup_buffer = nullptr;
   if (c == ' ') return true;
   upcalls.untgetc(c);
   return false;
@@ -900,8 +920,9 @@ int update(int force) {
     if (wp->update_flags == 0) continue;
     reframe(wp);
     int flags = wp->update_flags;
-    // An edit of one line may colour others (a comment opened): every row is rendered.
-    if ((flags & ~WIN_MODE) == WIN_EDIT && !(colorexist && buffer_coloured(wp->buffer)))
+    // An edit that colours other lines (a comment opened) shows there once the re-parse
+    // is done, and that redraws every window.
+    if ((flags & ~WIN_MODE) == WIN_EDIT)
       updone(wp);
     else if (flags & ~WIN_MOVE)
       updall(wp);

@@ -20,7 +20,7 @@
 #include "platform/filelist.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/undo.h"
 #include "windows/screens.h"
 #include "windows/wincmds.h"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +30,7 @@
 #include "platform/syncer.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/window.h"
 
 namespace {
@@ -249,7 +250,9 @@ int create_exclusive(const std::string& path) {
 int create_journal(Journal& j) {
   std::string base = journal_directory() + "/" + name_prefix(j.header.file_name) + std::to_string(j.header.pid);
   for (int n = 0; n < 100; ++n) {
-    j.path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".jnl";
+    j.path = base;
+    if (n > 0) j.path.append("-").append(std::to_string(n));
+    j.path.append(".jnl");
     int fd = create_exclusive(j.path);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -333,22 +336,22 @@ void drop(Buffer* bp) {
   journals.erase(it);
 }
 
-// The records. The hooks that come after their change skip the first record when the
-// start took in the text whole, as the change is in it already.
-// n bytes now in lp from offset on.
-void bytes_record(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int64_t delta) {
-  bool fresh;
-  Journal* j = journal_of(bp, &fresh);
-  if (j == nullptr || fresh) return;
-  std::size_t before = j->pending.size();
-  j->encoder.bytes(j->pending, op, line_of(bp, *j, lp), offset, lp->text() + offset, n);
-  changed(*j, before, delta);
-  write_ahead(*j);
+// The records. A change of bytes is told before it is made, so a journal started for it
+// took in the text without it; lines added and a whole new text are told after, when a
+// start took them in already and their record is skipped.
+void put_record(Journal& j, std::size_t before, int64_t delta) {
+  changed(j, before, delta);
+  write_ahead(j);
 }
 
-void on_inserted(Buffer* bp, Line* lp, int32_t offset, int32_t n) { bytes_record(bp, JOP_INSERT, lp, offset, n, n); }
-void on_overwritten(Buffer* bp, Line* lp, int32_t offset, int32_t n) {
-  bytes_record(bp, JOP_OVERWRITE, lp, offset, n, 0);
+std::string scratch;  // repeated bytes, made once for their record
+
+void bytes_record(Buffer* bp, JournalOp op, const TextChange& c, int64_t delta) {
+  Journal* j = journal_of(bp);
+  if (j == nullptr) return;
+  std::size_t before = j->pending.size();
+  j->encoder.bytes(j->pending, op, line_of(bp, *j, c.lp), c.offset, added_bytes(c, scratch), c.added);
+  put_record(*j, before, delta);
 }
 
 void counted(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int64_t delta) {
@@ -356,14 +359,20 @@ void counted(Buffer* bp, JournalOp op, Line* lp, int32_t offset, int32_t n, int6
   if (j == nullptr) return;
   std::size_t before = j->pending.size();
   j->encoder.count(j->pending, op, line_of(bp, *j, lp), offset, n);
-  changed(*j, before, delta);
-  write_ahead(*j);
+  put_record(*j, before, delta);
 }
 
-void on_deleting(Buffer* bp, Line* lp, int32_t offset, int32_t n) { counted(bp, JOP_DELETE, lp, offset, n, -n); }
-void on_breaking(Buffer* bp, Line* lp, int32_t offset) { counted(bp, JOP_BREAK, lp, offset, 0, 1); }
-void on_joining(Buffer* bp, Line* lp) { counted(bp, JOP_JOIN, lp, 0, 0, -1); }
-void on_removing(Buffer* bp, Line* lp) { counted(bp, JOP_REMOVE, lp, 0, 0, -1); }
+// A new last line: its bytes and line end. Kept out of the typed key's way, whose
+// insertion would otherwise save and restore its registers too.
+[[gnu::noinline]] void line_record(Buffer* bp, const TextChange& c) {
+  Journal* j = journal_of(bp);
+  if (j == nullptr) return;
+  std::size_t before = j->pending.size();
+  j->encoder.begin_lines(j->pending, JOP_LINES, line_of(bp, *j, c.lp));
+  j->encoder.add_line(j->pending, added_bytes(c, scratch), c.added);
+  j->encoder.end_lines(j->pending);
+  put_record(*j, before, c.added + 1);
+}
 
 void on_lines_added(Buffer* bp, Line* first, int64_t chars) {
   bool fresh;
@@ -376,8 +385,7 @@ void on_lines_added(Buffer* bp, Line* first, int64_t chars) {
     left -= first->used + 1;
   }
   j->encoder.end_lines(j->pending);
-  changed(*j, before, chars);
-  write_ahead(*j);
+  put_record(*j, before, chars);
 }
 
 void on_replaced(Buffer* bp) {
@@ -388,6 +396,35 @@ void on_replaced(Buffer* bp) {
   put_snapshot(bp, *j);
   changed(*j, before, 0);
   j->record_bytes = j->text_bytes + OUTGROWN_SLACK + 1;  // the next flush starts the file afresh
+}
+
+void inserting(Buffer* bp, const TextChange& c) {
+  if (c.added_break)
+    line_record(bp, c);
+  else
+    bytes_record(bp, JOP_INSERT, c, c.added);
+}
+void overwriting(Buffer* bp, const TextChange& c) { bytes_record(bp, JOP_OVERWRITE, c, 0); }
+void deleting(Buffer* bp, const TextChange& c) { counted(bp, JOP_DELETE, c.lp, c.offset, c.removed, -c.removed); }
+void breaking(Buffer* bp, const TextChange& c) { counted(bp, JOP_BREAK, c.lp, c.offset, 0, 1); }
+void joining(Buffer* bp, const TextChange& c) { counted(bp, JOP_JOIN, c.lp, 0, 0, -1); }
+void removing(Buffer* bp, const TextChange& c) { counted(bp, JOP_REMOVE, c.lp, 0, 0, -1); }
+void lines_added(Buffer* bp, const TextChange& c) { on_lines_added(bp, c.lp, c.chars); }
+void replaced(Buffer* bp, const TextChange&) { on_replaced(bp); }
+void unchanged(Buffer* bp, const TextChange&) { drop(bp); }
+
+// By kind of change. Lines appended while a buffer is built are told again as lines added
+// or a new text; lines leaving a ring leave no record.
+using Record = void (*)(Buffer* bp, const TextChange& c);
+constexpr Record records[] = {
+    inserting, overwriting, deleting, breaking, joining, removing, nullptr,  // appending
+    lines_added, replaced, nullptr, nullptr, unchanged,                     // relinked, cleared
+    nullptr, nullptr,                                                      // unlinking, line_moved
+};
+static_assert(std::size(records) == static_cast<std::size_t>(Edit::line_moved) + 1);
+
+void on_text(Buffer* bp, const TextChange& c) {
+  if (Record record = records[static_cast<std::size_t>(c.kind)]) record(bp, c);
 }
 
 // Flushes after a second without keys (the wait for one times out), or two seconds after
@@ -557,8 +594,7 @@ void use_crash_journal() {
   installed = true;
   dir_tried = false;  // the environment may name another place now
   chosen_dir.clear();
-  text_log = TextLog{on_inserted, on_overwritten, on_deleting, on_breaking, on_joining,
-                     on_removing, on_lines_added, on_replaced, drop};
+  listen_to_text(on_text);
   idle_work = IdleWork{ms_until_flush, flush_journals};
 }
 
@@ -566,7 +602,7 @@ void stop_crash_journal() {
   remove_journals();
   recovered_into.clear();  // kept on disk: this editor's end does not save their text
   installed = false;
-  text_log = TextLog{};
+  stop_listening_to_text(on_text);
   idle_work = IdleWork{};
 }
 
@@ -644,7 +680,7 @@ int recover_file(int f, int n) {
   std::string old = chosen->path;
   bempty(curbp);
   fill_buffer(curbp, lines);
-  tell(text_log.replaced);
+  report_change(curbp, {.kind = Edit::replaced});
   flush_journals();  // the recovered text is safe in this editor's journal before the old one goes
   unlink(old.c_str());
   mlwrite("[Recovered the changes of %s]", when.c_str());

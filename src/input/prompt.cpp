@@ -20,9 +20,10 @@
 namespace {
 
 // Writes one character at the message-line cursor; like every message, never into the
-// last column, so the terminal cannot scroll. The column is counted either way.
+// last column, so the terminal cannot scroll. The column is counted either way, and
+// kept (unseen) while the terminal is too small, to be drawn when it grows.
 void echo_put(int c) {
-  if (ttcol + 1 < term.ncol && !tinyterm) mlput_shown(c);
+  if (ttcol + 1 < term.ncol) mlput_shown(c);
   ++ttcol;
 }
 

@@ -157,6 +157,19 @@ int decode_key_sequence(const KeySeqParser& seq) {
   return key == 0 ? 0 : key | flags;
 }
 
+int modified_key(const char* sequence) {
+  if (sequence == nullptr || sequence[0] != '\x1b') return 0;
+  KeySeqParser seq;
+  const char* p = sequence + 1;
+  SeqStep step = SEQ_MORE;
+  while (*p != '\0' && step == SEQ_MORE) step = seq.feed(static_cast<unsigned char>(*p++));
+  int n, m;
+  if (step != SEQ_DONE || *p != '\0' || !two_numbers(seq.body(), n, m)) return 0;
+  bool lone_ss3_number = seq.kind() == SEQ_SS3 && !seq.body().empty() && seq.body().find(';') == std::string::npos;
+  if ((lone_ss3_number ? n : m) <= 1) return 0;
+  return decode_key_sequence(seq);
+}
+
 bool is_paste_start(const KeySeqParser& seq) {
   return seq.kind() == SEQ_CSI && seq.final_byte() == '~' && seq.body() == "200";
 }

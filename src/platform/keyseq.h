@@ -39,6 +39,10 @@ class KeySeqParser {
 // editor's Shift, Alt and Control flags); 0 when it names no key.
 int decode_key_sequence(const KeySeqParser& seq);
 
+// The key a whole sequence (ESC and all) names when it carries a modifier parameter;
+// 0 for any other sequence or string.
+int modified_key(const char* sequence);
+
 // The bracketed-paste start marker (ESC [ 200 ~).
 bool is_paste_start(const KeySeqParser& seq);
 // An SGR mouse report (ESC [ < ... M or m); its bytes after "<" are body() and the final.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/globals.h"
@@ -96,7 +97,12 @@ int callout(const char* command, bool show_end, int* exit_status) {
   int reclaimed = child_ops.tty_reclaim();
   unshield_from_child_signals();
   if (reclaimed != 0) terminal_lost("** Error reopening terminal device **");
-  if (show_end) wait_for_any_key();
+  if (show_end) {
+    // Off the editor's screen a resize is only noted: the check below takes it back there.
+    void (*fit)() = std::exchange(on_resize, nullptr);
+    wait_for_any_key();
+    on_resize = fit;
+  }
   enter_alternate_screen();
   // A child with a process group of its own (an interactive shell) was sent the
   // terminal's resizes instead of the editor.

@@ -17,6 +17,7 @@
 #include "platform/cursormove.h"
 #include "platform/hangup.h"
 #include "platform/keyinput.h"
+#include "platform/keyseq.h"
 #include "platform/mousemode.h"
 #include "platform/resize.h"
 
@@ -85,6 +86,9 @@ int cur_back = -1;
 // alone, so that nothing else it shows changes.
 const char* ansi_fore = nullptr;  // "AF"
 const char* orig_pair = nullptr;  // "op": the terminal's own colours again
+// The terminal's own foreground alone, where "op" is ANSI's and so is known to have it:
+// the background is never changed here, and this is the shorter string.
+const char* orig_fore = nullptr;
 int cell_fore = -1;
 bool tty_raw = false;  // saved_tty holds settings to go back to
 
@@ -199,6 +203,10 @@ int putc_for_tputs(int c) {
 // Also after a suspension, when changed buffers may exist: they are saved on the way out.
 [[noreturn]] void open_failure(const char* message) { terminal_lost(message); }
 
+// The tty made raw, and the modes turned on in a raw tty; ttopen does both.
+int raw_tty_on();
+void terminal_modes_on();
+
 }  // namespace
 
 bool in_terminal_family(const char* termname, std::initializer_list<const char*> families) {
@@ -226,6 +234,7 @@ int tcapload(const char* termname) {
   for (int i = 0; i < CAP_COUNT; ++i) caps[i] = fetch_string(cap_names[i]);
   ansi_fore = fetch_string("AF");
   orig_pair = fetch_string("op");
+  orig_fore = orig_pair != nullptr && std::strcmp(orig_pair, "\x1b[39;49m") == 0 ? "\x1b[39m" : orig_pair;
   cell_fore = -1;
 
   // Every screen is drawn by cursor addressing, so "cm" is needed even when "cl" exists.
@@ -243,7 +252,9 @@ int tcapload(const char* termname) {
                        fetch_string("RI"), fetch_string("ch")});
   for (const KeyCap& k : key_caps) {
     char* seq = tgetstr(const_cast<char*>(k.name), nullptr);
-    if (seq != nullptr) addkey(seq, k.code);
+    // Some descriptions give Shift+Up and Shift+Down as the scroll keys: a key with a
+    // modifier is the grammar's, the same key whatever the description.
+    if (seq != nullptr && modified_key(seq) == 0) addkey(seq, k.code);
   }
   return TLOAD_OK;
 }
@@ -286,15 +297,20 @@ int scopen() {
     term.max_col = term.ncol;
     sized_before = true;
   }
-  putpad(caps[CAP_IS]);  // buffered: it goes out before what ttopen turns on
-  if (ttopen() != 0) open_failure("Cannot open terminal");
+  // The initialisation string may reset (and so clear) the screen it lands on: it goes to
+  // the alternate screen, and before the modes it could turn off.
+  if (raw_tty_on() != 0) open_failure("Cannot open terminal");
   enter_alternate_screen();
+  putpad(caps[CAP_IS]);
+  terminal_modes_on();
   catch_resize();
   sckopen();
   return 0;
 }
 
-int ttopen() {
+namespace {
+
+int raw_tty_on() {
   os = "UNIX";
   lose_cursor();
   if (tcgetattr(STDIN_FILENO, &saved_tty) < 0) {
@@ -316,8 +332,19 @@ int ttopen() {
     std::perror("Cannot tcsetattr");
     return -1;
   }
+  return 0;
+}
+
+void terminal_modes_on() {
   mouse_open();
   putpad(paste_on);
+}
+
+}  // namespace
+
+int ttopen() {
+  if (raw_tty_on() != 0) return -1;
+  terminal_modes_on();
   return 0;
 }
 
@@ -470,7 +497,7 @@ void sccellfcol(int color, int row_fore) {
   if (color >= 0)
     putpad(tgoto(ansi_fore, 0, color & 7));
   else
-    putpad(orig_pair != nullptr ? orig_pair : tgoto(ansi_fore, 0, 7));
+    putpad(orig_fore != nullptr ? orig_fore : tgoto(ansi_fore, 0, 7));
   cell_fore = color;
 }
 

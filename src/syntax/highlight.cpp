@@ -3,10 +3,15 @@
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +28,15 @@ long syntax_size_limit = DEFAULT_SIZE_LIMIT;
 namespace {
 
 constexpr uint64_t SLICE_MICROS = 5000;  // one slice of a parse: typing waits no longer
+// A re-parse after edits runs between keys, first in a time short enough that a key typed
+// meanwhile is not held up, then in twice the time after each try that ran out, beyond
+// one slice without a limit; the edited tree colours the screen until it is done.
+constexpr uint64_t REPARSE_FIRST_MICROS = 20;
+// The first parse of a longer text runs on a thread of its own: this tree-sitter ends a
+// parse with a step its time limit does not interrupt, long for a large text.
+constexpr long THREAD_PARSE_BYTES = 1L << 20;
+constexpr std::size_t KEPT_ROWS_MAX = 4096;  // rows' colours kept, at most
+constexpr int INVALIDATED_LINES_MAX = 2000;  // beyond, every kept row is forgotten at once
 constexpr int COLOURED_LINE_BYTES = 16384;  // of a longer line only its start is coloured
 constexpr int PREDICATE_TEXT_MAX = 1024;    // a capture's text that a #match? looks at
 constexpr uint32_t MAX_PARSED_BYTES = 1u << 31;  // tree-sitter counts bytes in 32 bits
@@ -144,6 +158,21 @@ struct Place {
   uint32_t row = 0;
 };
 
+// A first parse on a thread of its own, from a copy of the text, as the line ring is
+// never read off the editor's thread. The edits made meanwhile wait to be made to its tree.
+struct FirstParse {
+  std::string text;
+  std::atomic<std::size_t> cancel{0};
+  std::vector<TSInputEdit> edits;
+  std::future<TSTree*> tree;
+
+  ~FirstParse() {
+    cancel = 1;
+    if (!tree.valid()) return;
+    if (TSTree* made = tree.get()) ts_tree_delete(made);
+  }
+};
+
 struct Parse {
   Buffer* bp = nullptr;
   Grammar* grammar = nullptr;
@@ -157,8 +186,15 @@ struct Parse {
   Place anchor;              // kept where no change can move it
   Place reading;             // where the parser's reads last were
   std::string scratch;       // a line with NUL bytes, given to the parser as spaces
+  // The colours of lines as the tree gives them: a line is queried again only once it
+  // was edited or a new tree changed around it.
+  std::unordered_map<const Line*, std::vector<uint8_t>> kept;
+  unsigned kept_version = 0;  // of the capture colours they were made with
+  uint64_t reparse_micros = REPARSE_FIRST_MICROS;  // the next try's limit; 0 for none
+  std::unique_ptr<FirstParse> first;
 
   ~Parse() {
+    first.reset();  // stops and waits for the thread before anything it may use goes
     if (tree != nullptr) ts_tree_delete(tree);
     if (parser != nullptr) ts_parser_delete(parser);
   }
@@ -168,9 +204,11 @@ struct Parse {
     tree = nullptr;
     if (in_progress) ts_parser_reset(parser);
     in_progress = false;
+    first.reset();
     stale = fresh = true;
     total = -1;
     anchor = reading = Place{};
+    kept.clear();
   }
 };
 
@@ -223,24 +261,32 @@ long count_bytes(const Buffer* bp) {
   return total;
 }
 
-// ---- the text as the parser reads it: the line ring, one line (and its break) a chunk
-
-const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* bytes_read) {
-  Parse& p = *static_cast<Parse*>(payload);
+// The line that holds byte, walking from `from`; false past the end of the text.
+bool line_at_byte(const Parse& p, Place from, uint32_t byte, Place* out) {
   const Line* hdr = p.bp->header;
-  Place at = resolved(p, p.reading);
-  while (at.lp != hdr && byte >= at.byte + static_cast<uint32_t>(at.lp->used) + 1) {
-    at.byte += static_cast<uint32_t>(at.lp->used) + 1;
-    ++at.row;
-    at.lp = at.lp->next;
-  }
+  Place at = resolved(p, from);
   while (byte < at.byte && at.lp != hdr->next) {
     at.lp = at.lp->prev;
     at.byte -= static_cast<uint32_t>(at.lp->used) + 1;
     --at.row;
   }
+  while (at.lp != hdr && byte >= at.byte + static_cast<uint32_t>(at.lp->used) + 1) {
+    at.byte += static_cast<uint32_t>(at.lp->used) + 1;
+    ++at.row;
+    at.lp = at.lp->next;
+  }
+  *out = at;
+  return at.lp != hdr;
+}
+
+// ---- the text as the parser reads it: the line ring, one line (and its break) a chunk
+
+const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* bytes_read) {
+  Parse& p = *static_cast<Parse*>(payload);
+  Place at;
+  bool inside = line_at_byte(p, p.reading, byte, &at);
   p.reading = at;
-  if (at.lp == hdr || byte < at.byte) {
+  if (!inside || byte < at.byte) {
     *bytes_read = 0;
     return "";
   }
@@ -275,6 +321,27 @@ std::string text_between(Parse& p, uint32_t start, uint32_t end) {
   return out;
 }
 
+// The kept rows where the new tree differs from the edited old one are queried again.
+void forget_changed_rows(Parse& p, const TSTree* old_tree, const TSTree* new_tree) {
+  if (p.kept.empty()) return;
+  uint32_t count = 0;
+  TSRange* ranges = ts_tree_get_changed_ranges(old_tree, new_tree, &count);
+  for (uint32_t i = 0; i < count && !p.kept.empty(); ++i) {
+    Place at;
+    if (!line_at_byte(p, p.anchor, ranges[i].start_byte, &at)) continue;
+    int lines = 0;
+    for (; at.lp != p.bp->header && at.byte <= ranges[i].end_byte; at.lp = at.lp->next, ++lines) {
+      if (lines == INVALIDATED_LINES_MAX) {
+        p.kept.clear();
+        break;
+      }
+      p.kept.erase(at.lp);
+      at.byte += static_cast<uint32_t>(at.lp->used) + 1;
+    }
+  }
+  std::free(ranges);
+}
+
 // Runs (or continues) the parse for at most micros; true when a tree is complete.
 bool run_parse(Parse& p, uint64_t micros) {
   if (p.parser == nullptr) {
@@ -284,13 +351,69 @@ bool run_parse(Parse& p, uint64_t micros) {
   ts_parser_set_timeout_micros(p.parser, micros);
   TSInput input{&p, read_text, TSInputEncodingUTF8};
   TSTree* made = ts_parser_parse(p.parser, p.fresh ? nullptr : p.tree, input);
+  if (made == nullptr && !p.fresh) {
+    // Begun again, not resumed: resumed over an old tree, this tree-sitter may build
+    // another tree than a parse from the start does.
+    ts_parser_reset(p.parser);
+    p.reparse_micros = p.reparse_micros >= SLICE_MICROS ? 0 : p.reparse_micros * 2;
+    return false;
+  }
   if (made == nullptr) {
     p.in_progress = true;
     return false;
   }
-  if (p.tree != nullptr) ts_tree_delete(p.tree);
+  p.reparse_micros = REPARSE_FIRST_MICROS;
+  if (p.tree != nullptr) {
+    if (!p.fresh) forget_changed_rows(p, p.tree, made);
+    ts_tree_delete(p.tree);
+  }
   p.tree = made;
   p.stale = p.in_progress = p.fresh = false;
+  return true;
+}
+
+TSTree* parse_copy(const TSLanguage* language, const std::string* text, const std::atomic<std::size_t>* cancel) {
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser, language);
+  ts_parser_set_cancellation_flag(parser, reinterpret_cast<const std::size_t*>(cancel));
+  TSTree* tree = ts_parser_parse_string(parser, nullptr, text->data(), static_cast<uint32_t>(text->size()));
+  ts_parser_delete(parser);
+  return tree;
+}
+
+// False when no thread can be had: the parse then runs in slices as for a smaller text.
+bool start_first_parse(Parse& p) {
+  auto job = std::make_unique<FirstParse>();
+  job->text.reserve(static_cast<std::size_t>(p.total));
+  for (const Line* lp = p.bp->header->next; lp != p.bp->header; lp = lp->next) {
+    std::size_t from = job->text.size();
+    job->text.append(lp->text(), static_cast<std::size_t>(lp->used));
+    if (std::memchr(lp->text(), '\0', static_cast<std::size_t>(lp->used)) != nullptr)
+      std::replace(job->text.begin() + static_cast<long>(from), job->text.end(), '\0', ' ');
+    job->text.push_back('\n');
+  }
+  try {
+    job->tree = std::async(std::launch::async, parse_copy, p.grammar->entry->language(), &job->text, &job->cancel);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  p.first = std::move(job);
+  p.anchor = p.reading = Place{};
+  return true;
+}
+
+// Waits for the thread up to micros; once it is done its tree, with the edits made
+// meanwhile, is the parse's own, and the parse is complete unless edits came.
+bool take_first_parse(Parse& p, long micros) {
+  if (p.first->tree.wait_for(std::chrono::microseconds(micros)) != std::future_status::ready) return false;
+  TSTree* made = p.first->tree.get();
+  std::vector<TSInputEdit> edits = std::move(p.first->edits);
+  p.first.reset();
+  if (made == nullptr) return false;
+  for (const TSInputEdit& edit : edits) ts_tree_edit(made, &edit);
+  p.tree = made;
+  p.fresh = false;
+  p.stale = !edits.empty();
   return true;
 }
 
@@ -306,7 +429,9 @@ const TSTree* usable_tree(Parse& p) {
     if (p.tree != nullptr || p.in_progress) p.forget_tree();
     return nullptr;
   }
-  if (p.stale) run_parse(p, SLICE_MICROS);
+  if (p.stale && p.fresh && p.first == nullptr) {
+    if (p.in_progress || p.total <= THREAD_PARSE_BYTES || !start_first_parse(p)) run_parse(p, SLICE_MICROS);
+  }
   return p.fresh ? nullptr : p.tree;
 }
 
@@ -321,9 +446,11 @@ void on_changing(Buffer* bp, const TextChange& c) {
   }
   p->stale = true;
   p->reading = Place{};
+  p->kept.erase(c.lp);
+  p->reparse_micros = REPARSE_FIRST_MICROS;  // keys are coming: short tries again
   long delta = static_cast<long>(c.added) + c.added_break - c.removed - c.removed_break;
   if (p->total >= 0) p->total += delta;
-  if (p->fresh) {
+  if (p->fresh && p->first == nullptr) {
     p->anchor = Place{};
     return;
   }
@@ -342,11 +469,13 @@ void on_changing(Buffer* bp, const TextChange& c) {
   edit.old_end_point = c.removed_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.removed)};
   edit.new_end_point = c.added_break ? TSPoint{at.row + 1, 0} : TSPoint{at.row, column + static_cast<uint32_t>(c.added)};
   if (p->tree != nullptr) ts_tree_edit(p->tree, &edit);
+  if (p->first != nullptr) p->first->edits.push_back(edit);
   p->anchor = before(*p, at);
   p->reading = p->anchor;  // the parse reads again from about here
 }
 
 void keep_off(Parse& p, Line* lp) {
+  p.kept.erase(lp);
   if (p.anchor.lp == lp) p.anchor = before(p, p.anchor);
   if (p.reading.lp == lp) p.reading = Place{};
 }
@@ -362,6 +491,8 @@ void on_unlinking(Buffer* bp, Line* lp) {
 void on_replaced(Buffer* bp, Line* old, Line* fresh) {
   Parse* p = parse_of(bp);
   if (p == nullptr) return;
+  p->kept.erase(old);
+  p->kept.erase(fresh);
   if (p->anchor.lp == old) p->anchor.lp = fresh;
   if (p->reading.lp == old) p->reading.lp = fresh;
 }
@@ -379,6 +510,8 @@ void on_relinked(Buffer* bp, bool cleared) {
 
 struct RowSpan {
   uint32_t byte;  // where the row's line starts
+  const Line* lp;
+  bool queried;  // not kept: its colours come from the query now
   std::vector<uint8_t> colours;
 };
 std::vector<RowSpan> shown_rows;
@@ -450,6 +583,7 @@ void paint(std::vector<Painted>& spans) {
                                   [](uint32_t byte, const RowSpan& row) { return byte < row.byte; });
     if (first != shown_rows.begin()) --first;
     for (auto row = first; row != shown_rows.begin() + shown_count && row->byte < span.end; ++row) {
+      if (!row->queried) continue;  // a span reaching into a kept row lacks that row's inner ones
       uint32_t len = static_cast<uint32_t>(row->colours.size());
       uint32_t from = span.start > row->byte ? span.start - row->byte : 0;
       uint32_t to = std::min(span.end - row->byte, len);
@@ -465,10 +599,16 @@ void syntax_init() {
   syntax_size_limit = DEFAULT_SIZE_LIMIT;
   reset_capture_colours();
   parses.clear();
-  text_listener.changing = on_changing;
-  text_listener.unlinking = on_unlinking;
-  text_listener.replaced = on_replaced;
-  text_listener.relinked = on_relinked;
+  listen_to_text([](Buffer* bp, const TextChange& c) {
+    if (changes_bytes(c.kind))
+      on_changing(bp, c);
+    else if (c.kind == Edit::unlinking)
+      on_unlinking(bp, c.lp);
+    else if (c.kind == Edit::line_moved)
+      on_replaced(bp, c.lp, c.fresh);
+    else if (c.kind == Edit::relinked || c.kind == Edit::cleared)
+      on_relinked(bp, c.kind == Edit::cleared);
+  });
 }
 
 const char* buffer_language(const Buffer* bp) {
@@ -523,24 +663,42 @@ bool colour_rows(Buffer* bp, const Line* top, int rows) {
   p->anchor = at.lp == bp->header ? Place{} : at;
   p->reading = p->anchor;  // the predicates read the text of these rows
   if (static_cast<int>(shown_rows.size()) < rows) shown_rows.resize(rows);
+  if (p->kept_version != capture_colours_version() || p->kept.size() > KEPT_ROWS_MAX) {
+    p->kept.clear();
+    p->kept_version = capture_colours_version();
+  }
   std::vector<Painted> spans;
-  uint32_t range_start = at.byte;
+  uint32_t run_start = 0;
+  bool in_run = false;  // rows from run_start on are to be queried
+  auto end_run = [&](uint32_t end) {
+    if (in_run && run_start < end) collect(*p, tree, run_start, end, spans);
+    in_run = false;
+  };
   const Line* lp = at.lp;
   uint32_t byte = at.byte;
   for (; shown_count < rows && lp != bp->header; ++shown_count, lp = lp->next) {
     RowSpan& row = shown_rows[shown_count];
-    int len = std::min(lp->used, COLOURED_LINE_BYTES);
     row.byte = byte;
-    row.colours.assign(static_cast<std::size_t>(len), 0);
-    // A long line is coloured only at its start: the query does not walk the rest.
-    if (len < lp->used) {
-      collect(*p, tree, range_start, byte + static_cast<uint32_t>(len), spans);
-      range_start = byte + static_cast<uint32_t>(lp->used) + 1;
+    row.lp = lp;
+    auto kept = p->kept.find(lp);
+    row.queried = kept == p->kept.end();
+    if (!row.queried) {
+      end_run(byte);
+      row.colours = kept->second;
+    } else {
+      int len = std::min(lp->used, COLOURED_LINE_BYTES);
+      row.colours.assign(static_cast<std::size_t>(len), 0);
+      if (!in_run) run_start = byte;
+      in_run = true;
+      // A long line is coloured only at its start: the query does not walk the rest.
+      if (len < lp->used) end_run(byte + static_cast<uint32_t>(len));
     }
     byte += static_cast<uint32_t>(lp->used) + 1;
   }
-  if (range_start < byte) collect(*p, tree, range_start, byte, spans);
+  end_run(byte);
   paint(spans);
+  for (int i = 0; i < shown_count; ++i)
+    if (shown_rows[i].queried) p->kept[shown_rows[i].lp] = shown_rows[i].colours;
   return true;
 }
 
@@ -553,16 +711,32 @@ const uint8_t* row_colours(int row, int* len) {
   return shown_rows[row].colours.data();
 }
 
+namespace {
+
+// A parse is continued, or a tree edited since it was made is brought up to date.
+bool waits(const Parse& p) {
+  return p.first != nullptr || p.in_progress || (p.stale && !p.fresh && p.tree != nullptr);
+}
+
+}  // namespace
+
 bool syntax_pending() {
   for (const auto& entry : parses)
-    if (entry.second->in_progress) return true;
+    if (waits(*entry.second)) return true;
   return false;
 }
 
 bool syntax_step(long micros) {
   bool completed = false;
-  for (auto& entry : parses)
-    if (entry.second->in_progress && run_parse(*entry.second, static_cast<uint64_t>(micros))) completed = true;
+  for (auto& entry : parses) {
+    Parse& p = *entry.second;
+    if (!waits(p)) continue;
+    if (p.first != nullptr) {
+      if (take_first_parse(p, micros)) completed = true;
+      continue;
+    }
+    if (run_parse(p, p.fresh ? static_cast<uint64_t>(micros) : p.reparse_micros)) completed = true;
+  }
   return completed;
 }
 

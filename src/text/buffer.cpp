@@ -10,7 +10,6 @@
 #include "text/edits.h"
 #include "text/linenum.h"
 #include "text/memory.h"
-#include "text/textlog.h"
 #include "text/undo.h"
 
 namespace {
@@ -96,7 +95,7 @@ int bempty(Buffer* bp) {
     header->next = header->prev = header;
   }
   lnum_forget(bp);
-  if (text_listener.relinked != nullptr) text_listener.relinked(bp, true);
+  report_change(bp, {.kind = Edit::cleared});
 
   // The lines cut off by narrowing belong to the old text too: widening must not bring
   // them back into the new one.

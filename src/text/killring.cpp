@@ -125,11 +125,11 @@ int insert_run(KillReader& reader) {
     ++len;
     ahead.next();
   }
-  // Gathered first: the chunks are not one run of memory, and the insertion must be
-  // told with its real bytes.
-  std::string run;
-  run.reserve(static_cast<std::size_t>(len));
-  for (long k = 0; k < len; ++k, reader.next()) run += static_cast<char>(reader.peek());
+  // Gathered first, into a buffer kept from run to run: the chunks are not one run of
+  // memory, and the insertion must be told with its real bytes.
+  static std::string run;
+  run.resize(static_cast<std::size_t>(len));
+  for (long k = 0; k < len; ++k, reader.next()) run[static_cast<std::size_t>(k)] = static_cast<char>(reader.peek());
   int status = linsert_bytes(run.data(), static_cast<int>(len));
   if (status != TRUE) return status;
   yank_length += len;

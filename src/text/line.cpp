@@ -12,7 +12,6 @@
 #include "platform/terminal.h"
 #include "text/charset.h"
 #include "text/killring.h"
-#include "text/textlog.h"
 #include "text/edits.h"
 #include "text/linenum.h"
 #include "text/memory.h"
@@ -65,7 +64,7 @@ void unlink_line(Line* lp) {
 
 void unlink(Buffer* bp, Line* lp) {
   lnum_unlinking(bp, lp);
-  if (text_listener.unlinking != nullptr) text_listener.unlinking(bp, lp);
+  report_change(bp, {.kind = Edit::unlinking, .lp = lp});
   unlink_line(lp);
 }
 
@@ -76,7 +75,7 @@ void replace_in_ring(Buffer* bp, Line* old, Line* fresh) {
   old->prev->next = fresh;
   old->next->prev = fresh;
   lnum_replaced(bp, old, fresh);
-  if (text_listener.replaced != nullptr) text_listener.replaced(bp, old, fresh);
+  report_change(bp, {.kind = Edit::line_moved, .lp = old, .fresh = fresh});
 }
 
 // Calls fn(line, offset) for the point and the set marks of every window.
@@ -119,9 +118,8 @@ int delete_forward(long n, int kflag) {
     }
     int c = static_cast<int>(chunk);
     lchange(WIN_EDIT);
-    report_change(curbp, {lp, o, c, false, 0, false});
+    report_change(curbp, {.kind = Edit::deleting, .lp = lp, .offset = o, .removed = c});
     undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
-    tell(text_log.deleting, lp, o, c);
     if (kflag)
       for (int i = 0; i < c; ++i)
         if (kinsert(0, lp->at(o + i)) != TRUE) return FALSE;
@@ -155,11 +153,10 @@ int delete_backward(long n, int kflag) {
     int c = static_cast<int>(chunk);
     int s = o - c;
     lchange(WIN_EDIT);
-    report_change(curbp, {lp, s, c, false, 0, false});
+    report_change(curbp, {.kind = Edit::deleting, .lp = lp, .offset = s, .removed = c});
     curwp->point_offset = s;  // the record is written where the deleted text starts
     undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
     curwp->point_offset = o;
-    tell(text_log.deleting, lp, s, c);
     if (kflag)
       for (int i = o - 1; i >= s; --i)
         if (kinsert(1, lp->at(i)) != TRUE) return FALSE;
@@ -224,7 +221,7 @@ void lfree(Line* lp) {
       }
   }
   lnum_unlinking_any(lp);
-  if (text_listener.unlinking != nullptr) text_listener.unlinking(nullptr, lp);
+  report_change(nullptr, {.kind = Edit::unlinking, .lp = lp});
   unlink_line(lp);
   release(lp);
 }
@@ -255,14 +252,22 @@ void lchange(int flag) {
 
 namespace {
 
-// n copies of c at the point, which ends after them; *new_line tells that they made a
-// line at the buffer's end. The callers then put the bytes they want there.
-int insert_filled(int n, int c, bool* new_line) {
-  *new_line = false;
+// n bytes at dest: `pattern` bytes from bytes, repeated.
+inline void fill(char* dest, int n, const char* bytes, int pattern) {
+  if (pattern >= n)
+    std::memcpy(dest, bytes, static_cast<std::size_t>(n));
+  else if (pattern == 1)
+    std::memset(dest, static_cast<unsigned char>(bytes[0]), static_cast<std::size_t>(n));
+  else
+    for (int i = 0; i < n; ++i) dest[i] = bytes[i % pattern];
+}
+
+// n bytes at the point, `pattern` bytes from bytes repeated; the point ends after them.
+int insert_filled(int n, const char* bytes, int pattern) {
   if (in_view_mode()) return rdonly();
   if (n == 0) return TRUE;
   if (n < 0) return FALSE;
-  undo_insert(UNDO_INSC, n, c);
+  undo_insert(UNDO_INSC, n, static_cast<unsigned char>(bytes[0]));
   lchange(WIN_EDIT);
 
   Line* lp = curwp->point_line;
@@ -272,23 +277,23 @@ int insert_filled(int n, int c, bool* new_line) {
       mlwrite("bug: linsert");
       return FALSE;
     }
-    report_change(curbp, {lp, 0, 0, false, n, true});
     Line* fresh = lalloc_checked(round_to_block(n));
     if (fresh == nullptr) return FALSE;
+    report_change(curbp, {.kind = Edit::inserting, .lp = lp, .added = n, .added_break = true, .bytes = bytes, .pattern = pattern});
     fresh->used = n;
-    std::memset(fresh->text(), c, static_cast<std::size_t>(n));
+    fill(fresh->text(), n, bytes, pattern);
     link_before(curbp, fresh, curbp->header);
     curwp->point_line = fresh;
     curwp->point_offset = n;
-    *new_line = true;
     return TRUE;
   }
 
-  report_change(curbp, {lp, o, 0, false, n, false});
-  Line* target = lp;
-  if (static_cast<int64_t>(lp->used) + n > lp->size) {
-    target = grown_line(static_cast<int64_t>(lp->used) + n);
-    if (target == nullptr) return FALSE;
+  // Told once the room is there: a change that fails is told to no one.
+  bool grows = static_cast<int64_t>(lp->used) + n > lp->size;
+  Line* target = grows ? grown_line(static_cast<int64_t>(lp->used) + n) : lp;
+  if (target == nullptr) return FALSE;
+  report_change(curbp, {.kind = Edit::inserting, .lp = lp, .offset = o, .added = n, .bytes = bytes, .pattern = pattern});
+  if (grows) {
     std::memcpy(target->text(), lp->text(), static_cast<std::size_t>(o));
     std::memcpy(target->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
     replace_in_ring(curbp, lp, target);
@@ -297,7 +302,7 @@ int insert_filled(int n, int c, bool* new_line) {
     std::memmove(lp->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
     lp->used += n;
   }
-  std::memset(target->text() + o, c, static_cast<std::size_t>(n));
+  fill(target->text() + o, n, bytes, pattern);
 
   for_each_window([&](Window* wp) {
     if (wp->top_line == lp) wp->top_line = target;
@@ -310,21 +315,11 @@ int insert_filled(int n, int c, bool* new_line) {
   return TRUE;
 }
 
-// The n bytes before the point are new.
-void tell_inserted(long n, bool new_line) {
-  if (new_line)
-    tell(text_log.lines_added, curwp->point_line, static_cast<int64_t>(n) + 1);
-  else
-    tell(text_log.inserted, curwp->point_line, static_cast<int32_t>(curwp->point_offset - n), static_cast<int32_t>(n));
-}
-
 }  // namespace
 
 int linsert(int n, int c) {
-  bool new_line;
-  int status = insert_filled(n, c, &new_line);
-  if (status == TRUE && n > 0) tell_inserted(n, new_line);
-  return status;
+  char byte = static_cast<char>(c);
+  return insert_filled(n, &byte, 1);
 }
 
 int lnewline() {
@@ -336,8 +331,7 @@ int lnewline() {
   int o = curwp->point_offset;
   Line* above = lalloc(o);
   if (above == nullptr) return FALSE;
-  tell(text_log.breaking, lp, o);
-  report_change(curbp, {lp, o, 0, false, 0, true});
+  report_change(curbp, {.kind = Edit::breaking, .lp = lp, .offset = o, .added_break = true});
   std::memcpy(above->text(), lp->text(), static_cast<std::size_t>(o));
   std::memmove(lp->text(), lp->text() + o, static_cast<std::size_t>(lp->used - o));
   lp->used -= o;
@@ -384,31 +378,16 @@ int linstr(const char* s, long len) {
   return status;
 }
 
-int linsert_bytes(const char* s, int n) {
-  if (n <= 0) return TRUE;
-  bool new_line;
-  int status = insert_filled(n, static_cast<unsigned char>(s[0]), &new_line);
-  if (status != TRUE) return status;
-  std::memcpy(curwp->point_line->text() + curwp->point_offset - n, s, static_cast<std::size_t>(n));
-  tell_inserted(n, new_line);
-  return TRUE;
-}
+int linsert_bytes(const char* s, int n) { return n <= 0 ? TRUE : insert_filled(n, s, n); }
 
 int linsert_char(int n, const char* bytes, int len) {
-  if (len == 1 || n <= 0) return linsert(n, static_cast<unsigned char>(bytes[0]));
+  if (len == 1 || n <= 0) return insert_filled(n, bytes, 1);
   long total = static_cast<long>(n) * len;
   if (total > INT32_MAX) {
     mlwrite("%%Out of memory");
     return FALSE;
   }
-  // Room for all of it at once (its undo record only counts bytes), then the bytes.
-  bool new_line;
-  int status = insert_filled(static_cast<int>(total), static_cast<unsigned char>(bytes[0]), &new_line);
-  if (status != TRUE) return status;
-  Line* lp = curwp->point_line;
-  for (long i = 0; i < total; ++i) lp->put(curwp->point_offset - static_cast<int>(total - i), bytes[i % len]);
-  tell_inserted(total, new_line);
-  return TRUE;
+  return insert_filled(static_cast<int>(total), bytes, len);  // its undo record only counts bytes
 }
 
 void point_to_character_boundary() {
@@ -466,18 +445,19 @@ int ldelnewline() {
   if (l2 == curbp->header) {
     if (l1->used == 0) {
       undo_insert(UNDO_DELC, 1, CR);
-      tell(text_log.removing, l1);
-      report_change(curbp, {l1, 0, 0, true, 0, false});
+      report_change(curbp, {.kind = Edit::removing, .lp = l1, .removed_break = true});
       lfree(l1);  // the empty last line goes
     }
     return TRUE;
   }
-  undo_insert(UNDO_DELC, 1, CR);
-  tell(text_log.joining, l1);
-  report_change(curbp, {l1, l1->used, 0, true, 0, false});
-
   int used1 = l1->used;
-  if (l1->size - used1 >= l2->used) {
+  bool fits = l1->size - used1 >= l2->used;
+  Line* joined = fits ? l1 : lalloc_checked(static_cast<int64_t>(used1) + l2->used);
+  if (joined == nullptr) return FALSE;
+  undo_insert(UNDO_DELC, 1, CR);
+  report_change(curbp, {.kind = Edit::joining, .lp = l1, .offset = used1, .removed_break = true});
+
+  if (fits) {
     std::memcpy(l1->text() + used1, l2->text(), static_cast<std::size_t>(l2->used));
     for_each_window([&](Window* wp) {
       if (wp->top_line == l2) wp->top_line = l1;
@@ -494,8 +474,6 @@ int ldelnewline() {
     return TRUE;
   }
 
-  Line* joined = lalloc_checked(static_cast<int64_t>(used1) + l2->used);
-  if (joined == nullptr) return FALSE;
   std::memcpy(joined->text(), l1->text(), static_cast<std::size_t>(used1));
   std::memcpy(joined->text() + used1, l2->text(), static_cast<std::size_t>(l2->used));
   unlink(curbp, l2);
@@ -528,9 +506,8 @@ int change_case_at(Line* lp, int offset, bool upper) {
     if (changed[i] == lp->text()[offset + i]) continue;
     curwp->point_offset = offset + i;
     undo_insert(UNDO_REPC, 1, lp->at(offset + i));
-    report_change(curbp, {lp, offset + i, 1, false, 1, false});
+    report_change(curbp, {.kind = Edit::overwriting, .lp = lp, .offset = offset + i, .removed = 1, .added = 1, .bytes = changed + i, .pattern = 1});
     lp->put(offset + i, static_cast<unsigned char>(changed[i]));
-    tell(text_log.overwritten, lp, offset + i, 1);
   }
   return end;
 }
@@ -546,7 +523,7 @@ char* getctext(char* dest) {
 int addline(Buffer* bp, const char* s, int len) {
   Line* lp = lalloc(len);
   if (lp == nullptr) return FALSE;
-  report_change(bp, {bp->header, 0, 0, false, len, true});
+  report_change(bp, {.kind = Edit::appending, .lp = bp->header, .added = len, .added_break = true, .bytes = s, .pattern = len});
   std::memcpy(lp->text(), s, static_cast<std::size_t>(len));
   link_before(bp, lp, bp->header);
   if (bp->dot_line == bp->header) bp->dot_line = lp;

@@ -10,7 +10,7 @@
 #include "text/buffer.h"
 #include "text/linenum.h"
 #include "text/memory.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 #include "text/window.h"
 
 namespace {
@@ -79,6 +79,27 @@ void drop_redos(Buffer* bp) {
   free_records(bp, bp->redo_list);
   bp->redo_list = nullptr;
   bp->redo_count = 0;
+}
+
+// Whether nothing but point motion lies between the head of a list and the saved mark.
+bool mark_on_top(const Buffer* bp, const UndoRecord* rp) {
+  for (; rp != nullptr && !changes_text(rp->kind); rp = rp->next)
+    if (rp == bp->saved_mark) return true;
+  return false;
+}
+
+// A new change drops what can be redone; when the text stands at the saved state, its
+// mark moves to the undo list first, so that undoing the change finds the saved text again.
+void drop_redos_for_change(Buffer* bp) {
+  UndoRecord* mark = mark_on_top(bp, bp->redo_list) ? bp->saved_mark : nullptr;
+  if (mark != nullptr) {
+    UndoRecord* above = nullptr;
+    for (UndoRecord* rp = bp->redo_list; rp != mark; rp = rp->next) above = rp;
+    (above != nullptr ? above->next : bp->redo_list) = mark->next;
+    mark->next = bp->undo_list;
+    bp->undo_list = mark;
+  }
+  drop_redos(bp);
 }
 
 // Frees the last record of a list; false when it is empty.
@@ -195,7 +216,7 @@ bool takes_insertion(const UndoRecord* newest) {
 void record(int kind, long count, int c, const char* text, bool line_break, bool own_boundary = false) {
   if (!undoflag || undoing) return;
   // A new change makes another future than the one undo left behind.
-  if (curbp->redo_list != nullptr && replaying == Replay::NONE && changes_text(kind)) drop_redos(curbp);
+  if (curbp->redo_list != nullptr && replaying == Replay::NONE && changes_text(kind)) drop_redos_for_change(curbp);
   Stack stack = recording_stack();
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
@@ -262,7 +283,7 @@ void undo_linebreak() { record(UNDO_INSC, 1, CR, nullptr, true); }
 // Without the record, older records would be replayed on lines that have moved down.
 void record_insertion(Line* first, int64_t chars) {
   if (chars == 0) return;
-  tell(text_log.lines_added, first, chars);
+  report_change(curbp, {.kind = Edit::lines_added, .lp = first, .chars = chars});
   int before = curbp->undo_count;
   if (chars <= INT32_MAX) {
     Line* saved = curwp->point_line;
@@ -370,13 +391,6 @@ int redo_group() {
     status = step(Replay::REDO);
   if (status == TRUE && curbp->redo_list != nullptr) step(Replay::REDO);
   return status;
-}
-
-// Whether nothing but point motion lies between the head of a list and the saved mark.
-bool mark_on_top(const Buffer* bp, const UndoRecord* rp) {
-  for (; rp != nullptr && !changes_text(rp->kind); rp = rp->next)
-    if (rp == bp->saved_mark) return true;
-  return false;
 }
 
 // Both commands: n groups, then the changed flag from where the text now stands.

@@ -79,6 +79,15 @@ TEST_F(Shell, ShellCommandShowsEndAndConsumesTheKey) {
   EXPECT_EQ(execprg(FALSE, 1), TRUE);
 }
 
+// Through the command loop, whose redraw of the whole screen follows the command: the
+// failure is still there to read once the editor's screen is back.
+TEST_F(Shell, TheFailureOutlivesTheRedrawAfterTheCommand) {
+  EditorHarness::set_text("text");
+  ed.type("\x18!exit 3\rx");
+  EXPECT_EQ(ed.message(), "[Command failed: status 3]") << ed.rows_text();
+  EXPECT_EQ(ed.row(0).substr(0, 4), "text") << "the editor's screen is drawn again";
+}
+
 TEST_F(Shell, TheKeyAtEndIsConsumedWholeEvenAnExtendedOne) {
   EditorHarness::set_text("abc|");
   ed.type("\x18!true\r");

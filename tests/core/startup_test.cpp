@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include <string>
+#include <vector>
 
 #include "base/globals.h"
 #include "support/editor_harness.h"
@@ -168,4 +170,26 @@ TEST(StartupError, ShownOverTheScreenWithItsFileAndLine) {
   EXPECT_EQ(EditorHarness::buffer_text(), "first line");
   ed.type("y");
   EXPECT_EQ(EditorHarness::buffer_text(), "yfirst line") << "one key only";
+}
+
+// A startup file that cannot be read as text says so over the screen, as a failing line
+// does, whether named with @ or found where the settings live.
+TEST(StartupError, AFileThatCannotBeReadIsShown) {
+  EmptyHome home;
+  std::string xdg_file = home.dir.dir("config/quill/quillrc");
+  std::string named = home.dir.dir("rc.d");
+  ScopedEnv xdg("XDG_CONFIG_HOME", home.dir.path() + "/config");
+  std::string notes = home.dir.file("notes.txt", "first line\n");
+  for (const std::string& dir : {xdg_file, named}) {
+    std::vector<std::string> args = {notes};
+    if (dir == named) {
+      std::filesystem::remove(xdg_file);  // else it runs too, after the failing @ file
+      args.insert(args.begin(), "@" + named);
+    }
+    EditorHarness ed(HarnessOptions{.args = args});
+    EXPECT_EQ(ed.message(), "[" + dir + " is a directory]") << ed.rows_text();
+    EXPECT_EQ(ed.row(0).substr(0, 10), "first line") << ed.rows_text();
+    ed.type("x");  // taken by the message
+    EXPECT_EQ(EditorHarness::buffer_text(), "first line");
+  }
 }

@@ -50,6 +50,34 @@ TEST(ResizeWithAPromptOpen, TheAnswerGoesOnAfterIt) {
   EXPECT_EQ(EditorHarness::text_with_point(), "one abcd| two\n");
 }
 
+// Typed while the terminal is too small to show anything, the answer still shows once it
+// grows again, the cursor after it; nothing reaches the tiny terminal meanwhile.
+TEST(ResizeWithAPromptOpen, WhatWasTypedWhileTooSmallShowsAfterIt) {
+  const struct {
+    bool utf8;
+    const char* letter;  // the answer's third character
+  } cases[] = {{false, "c"}, {true, "\xc3\xa9"}};
+  for (const auto& c : cases) {
+    HarnessOptions options;
+    options.utf8 = c.utf8;
+    EditorHarness ed(options);
+    std::string answer = std::string("ab") + c.letter;
+    EditorHarness::set_text("one " + answer + " two\n");
+    ed.type("\x13" "a");
+    ed.resize(2, 20);
+    ASSERT_EQ(ed.row(0).substr(0, 19), "[Terminal too small");
+    ed.clear_sent();
+    ed.type(std::string("b") + c.letter + "x\x7f");
+    EXPECT_EQ(ed.sent_chars(), "") << answer;
+    ed.resize(24, 80);
+    EXPECT_EQ(ed.message(), "Search <META>: " + answer) << ed.rows_text();
+    EXPECT_EQ(ed.cursor_row(), 23) << answer;
+    EXPECT_EQ(ed.cursor_col(), 18) << answer;
+    ed.type("\x1b");
+    EXPECT_EQ(EditorHarness::text_with_point(), "one " + answer + "| two\n");
+  }
+}
+
 // The kept message is the prompt as written, not the rest of a longer one before it.
 TEST(ResizeWithAPromptOpen, TheKeptMessageIsThePrompt) {
   EditorHarness ed;

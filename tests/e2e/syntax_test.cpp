@@ -57,4 +57,24 @@ TEST(Syntax, ATerminalWithoutColoursShowsTheTextAsEver) {
   EXPECT_EQ(s.output().find("\x1b[3"), std::string::npos);  // no colour was ever sent
 }
 
+// A comment over several rows is sent in its colour once; what is written after a row,
+// such as a message, is in the terminal's own colour again.
+TEST(Syntax, AColourHeldAcrossRowsEndsBeforeTheMessageLine) {
+  PtyOptions o;
+  o.files = {{"main.c", "/* one\n   two\n   three */\nint x;\n"}};
+  o.args = {"main.c"};
+  PtySession s(o);
+  ASSERT_TRUE(s.started()) << s.output();
+  for (int row : {0, 1, 2}) EXPECT_EQ(s.fore_at(row, 3), COMMENT) << row << "\n" << s.screen();
+  EXPECT_EQ(s.fore_at(3, 0), TYPE);
+  ASSERT_TRUE(s.type("\x0e\x05 x"));  // the end of "two", in the comment
+  ASSERT_TRUE(s.type("y"));            // now that row alone is written
+  ASSERT_TRUE(s.type("\x1b "));
+  ASSERT_TRUE(s.wait_for_text("[Mark 0 set]")) << s.screen();
+  int last = o.rows - 1;
+  EXPECT_EQ(s.row(last).substr(0, 12), "[Mark 0 set]");
+  for (int col = 0; col < 12; ++col) EXPECT_EQ(s.fore_at(last, col), OWN) << col << "\n" << s.screen();
+  EXPECT_EQ(s.output().find("\x1b[39;49m"), std::string::npos) << "the foreground alone goes back";
+}
+
 }  // namespace

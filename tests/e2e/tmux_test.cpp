@@ -37,8 +37,9 @@ std::string quoted(const std::string& s) {
 
 class Tmux {
  public:
+  // A server of its own each time: the last one may still be ending.
   Tmux(const std::string& dir, const std::string& command)
-      : server_("quill-e2e-" + std::to_string(getpid())) {
+      : server_("quill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++servers_started)) {
     tmux("new-session -d -s smoke -x 80 -y 24 -c " + quoted(dir) + " " + quoted(command));
   }
   ~Tmux() { tmux("kill-server"); }
@@ -77,6 +78,7 @@ class Tmux {
   }
 
  private:
+  static inline int servers_started = 0;
   std::string server_;
 };
 
@@ -121,6 +123,8 @@ TEST(Tmux, ModifiedKeysMoveOrAreRefusedUnderEachTerminalType) {
       {"End", "0,3"},     {"Home", "0,0"},      {"C-NPage", "10,0"}, {"C-DC", nullptr},
       {"C-PPage", "0,0"}, {"C-F5", nullptr},    {"Right", "1,0"},  {"C-Up", nullptr},
       {"Left", "0,0"},    {"S-F3", nullptr},    {"Down", "0,1"},
+      // Some descriptions name Shift+Up and Shift+Down as their scroll keys.
+      {"S-Up", nullptr},  {"Up", "0,0"},        {"S-Down", nullptr},
   };
   for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
     SCOPED_TRACE(term);
@@ -245,6 +249,66 @@ TEST(Tmux, StartTypeSplitScrollPageResizePasteSaveAndExit) {
   EXPECT_EQ(first, "pasted {");
   EXPECT_EQ(second, "\tx(); }hello line 1");
   EXPECT_EQ(third, "line 2");
+}
+
+// The editor started from a shell's screen that shows "shell text"; "editor gone" follows
+// it there once the editor has ended.
+struct FromAShell {
+  FromAShell(const std::string& term) : tmp("tmux"), t(tmp.path(), command(term)) {}
+  std::string command(const std::string& term) const {
+    std::ofstream(tmp.path() + "/notes.txt") << NOTES;
+    std::string editor = "TERM=" + term + " HOME=" + tmp.path() + " " + QUILL_BINARY + " notes.txt";
+    return "sh -c " + quoted("echo shell text; " + editor + "; echo editor gone; sleep 60");
+  }
+  bool wait_text(const std::string& text) const {
+    return t.wait_for([&](const auto& rows) {
+      for (const auto& r : rows)
+        if (r.find(text) != std::string::npos) return true;
+      return false;
+    });
+  }
+  bool shows_editor() const {
+    for (const auto& r : t.screen())
+      if (is_mode_line(r)) return true;
+    return false;
+  }
+  TempDir tmp;
+  Tmux t;
+};
+
+// tmux clears its screen on the soft reset that xterm's initialisation string begins
+// with: sent before the alternate screen, it would wipe the shell's screen for good.
+TEST(Tmux, TheShellsScreenComesBackAfterTheEditor) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    FromAShell sh(term);
+    ASSERT_TRUE(sh.wait_text("LoomWriter 4.00")) << sh.t.text();
+    sh.t.keys("C-x C-c");
+    ASSERT_TRUE(sh.wait_text("editor gone")) << term << "\n" << sh.t.text();
+    EXPECT_EQ(sh.t.screen()[0], "shell text") << term << "\n" << sh.t.text();
+  }
+}
+
+// While a shell command's output waits for a key, the editor is off the alternate
+// screen: a resize then may not draw the editor over the output and the shell's screen.
+TEST(Tmux, AResizeDuringTheEndWaitIsTakenBackOnTheEditorsScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed (./test installs it)";
+  FromAShell sh("xterm-256color");
+  ASSERT_TRUE(sh.wait_text("LoomWriter 4.00")) << sh.t.text();
+  sh.t.keys("C-x ! 'echo command output' Enter");
+  ASSERT_TRUE(sh.wait_text("[End]")) << sh.t.text();
+  sh.t.tmux("resize-window -t smoke -x 70 -y 20");
+  ASSERT_TRUE(sh.t.wait_for([](const auto& rows) { return rows.size() == 20; })) << sh.t.text();
+  EXPECT_TRUE(sh.wait_text("command output")) << sh.t.text();
+  EXPECT_FALSE(sh.shows_editor()) << sh.t.text();
+  sh.t.keys("x");
+  ASSERT_TRUE(sh.t.wait_for([](const auto& rows) { return rows.size() == 20 && is_mode_line(rows[18]); }))
+      << "the editor fits the new size\n" << sh.t.text();
+  sh.t.keys("C-x C-c");
+  ASSERT_TRUE(sh.wait_text("editor gone")) << sh.t.text();
+  EXPECT_FALSE(sh.shows_editor()) << sh.t.text();
+  EXPECT_TRUE(sh.wait_text("command output")) << sh.t.text();
 }
 
 }  // namespace

@@ -88,6 +88,20 @@ TEST(KeySeq, WhereASequenceEnds) {
   }
 }
 
+// A terminal description's key whose sequence carries a modifier is left to the grammar.
+TEST(KeySeq, ModifiedKeysAreToldFromTheirWholeSequence) {
+  const struct {
+    const char* sequence;
+    int key;  // 0: no modifier, or no key
+  } cases[] = {
+      {"\x1b[1;2A", S | FN | 'P'}, {"\x1b[1;2B", S | FN | 'N'}, {"\x1b[6;5~", C | FN | 'V'},
+      {"\x1bO5P", C | FN | '1'},   {"\x1b[A", 0},               {"\x1b[6~", 0},
+      {"\x1b[Z", 0},               {"\x1b[1;2Ax", 0},           {"\x1b[1;2", 0},
+      {"[1;2A", 0},                 {"", 0},                      {"\x1b[1;2q", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modified_key(c.sequence), c.key) << ::testing::PrintToString(std::string(c.sequence));
+}
+
 TEST(KeySeq, OverlongSequencesEndButNameNoKey) {
   KeySeqParser p;
   Fed fed = feed_all(p, "[" + std::string(10000, '1') + ";5C");

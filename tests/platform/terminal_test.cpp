@@ -35,6 +35,10 @@ constexpr const char* kEntries =
     "\tis2=<IS>, smkx=<KS>, rmkx=<KE>, kcuu1=\\EOA, kcud1=\\EOB, kbs=^H, khome=\\EOH,\n"
     "\tc0=<f0>, c1=<f1>, c2=<f2>, c3=<f3>, c4=<f4>, c5=<f5>, c6=<f6>, c7=<f7>,\n"
     "\td0=<b0>, d1=<b1>, d2=<b2>, d3=<b3>, d4=<b4>, d5=<b5>, d6=<b6>, d7=<b7>,\n"
+    "qt-ansi|test terminal with ANSI colours and no colour map,\n"
+    "\tc0@, c1@, c2@, c3@, c4@, c5@, c6@, c7@, setaf=\\E[3%p1%dm, op=\\E[39;49m, use=qt-full,\n"
+    "qt-ansiop|test terminal with ANSI colours and its own colours again by a string of its own,\n"
+    "\top=<OP>, use=qt-ansi,\n"
     "qt-nocolor|test terminal without foreground colours,\n"
     "\tc0@, c1@, c2@, c3@, c4@, c5@, c6@, c7@, use=qt-full,\n"
     "qt-noel|test terminal without erase to end of line,\n\tel@, use=qt-full,\n"
@@ -168,6 +172,19 @@ TEST_F(TermcapDriver, ColoursAreSentOnlyWhenTheyChange) {
   scfcol(1);
   scbcol(1);
   EXPECT_EQ(sent(), "") << "no c0: no colour at all, even with d0..d7";
+}
+
+TEST_F(TermcapDriver, CellColoursOnANSITerminalsSendTheForegroundAlone) {
+  ASSERT_EQ(tcapload("qt-ansi"), TLOAD_OK);
+  sccellfcol(5, 7);
+  sccellfcol(5, 7);
+  sccellfcol(2, 7);
+  sccellfcol(-1, 7);
+  EXPECT_EQ(sent(), "\x1b[35m\x1b[32m\x1b[39m") << "one change each, the background left as it is";
+  ASSERT_EQ(tcapload("qt-ansiop"), TLOAD_OK);
+  sccellfcol(1, 7);
+  sccellfcol(-1, 7);
+  EXPECT_EQ(sent(), "\x1b[31m<OP>") << "an unknown \"op\" is used as it is";
 }
 
 TEST_F(TermcapDriver, ColourMapEntries) {

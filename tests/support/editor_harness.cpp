@@ -60,6 +60,7 @@ struct EditorHarness::State {
   std::string sent;
   std::string partial;  // the bytes so far of a UTF-8 sequence
   int moves = 0, erase_eols = 0, erase_pages = 0, scrolls = 0;
+  int fore_changes = 0;  // op_set_fore calls that changed the foreground
 
   std::mutex mutex;
   std::condition_variable cv;
@@ -167,7 +168,10 @@ void fake_erase_page() {
 void fake_beep() { ++fake->bells; }
 void fake_reverse(int state) { fake->reverse = state != 0; }
 int fake_resolution(const char*) { return 0; }
-void fake_fore(int c) { fake->fore = c; }
+void fake_fore(int c) {
+  if (c != fake->fore) ++fake->fore_changes;
+  fake->fore = c;
+}
 void fake_back(int c) { fake->back = c; }
 
 int fake_scroll(int top, int bottom, int n) {
@@ -373,11 +377,12 @@ int EditorHarness::bells() const { return s_->bells; }
 const std::string& EditorHarness::sent_chars() const { return s_->sent; }
 int EditorHarness::sent_moves() const { return s_->moves; }
 int EditorHarness::sent_erase_eols() const { return s_->erase_eols; }
+int EditorHarness::sent_fore_changes() const { return s_->fore_changes; }
 int EditorHarness::sent_erase_pages() const { return s_->erase_pages; }
 
 void EditorHarness::clear_sent() {
   s_->sent.clear();
-  s_->moves = s_->erase_eols = s_->erase_pages = s_->scrolls = 0;
+  s_->moves = s_->erase_eols = s_->erase_pages = s_->scrolls = s_->fore_changes = 0;
 }
 
 std::string EditorHarness::buffer_text() {

@@ -58,6 +58,7 @@ class EditorHarness {
   const std::string& sent_chars() const;
   int sent_moves() const;
   int sent_erase_eols() const;
+  int sent_fore_changes() const;
   int sent_erase_pages() const;
   void clear_sent();
 

@@ -92,6 +92,37 @@ TEST_F(Colouring, TurnedOffTheScreenIsSentAsWithoutALanguage) {
   EXPECT_EQ(full_redraw(*ed), off);
 }
 
+// The foreground changes a full screen costs beyond the same screen uncoloured.
+int colour_changes(EditorHarness& ed) {
+  auto count = [&ed] {
+    ed.clear_sent();
+    sgarbf = TRUE;
+    redraw(ed);
+    return ed.sent_fore_changes();
+  };
+  int coloured = count();
+  EXPECT_EQ(docmd("set $syncolor FALSE"), TRUE);
+  int plain = count();
+  EXPECT_EQ(docmd("set $syncolor TRUE"), TRUE);
+  return coloured - plain;
+}
+
+TEST_F(Colouring, AColourIsKeptAcrossRowsAndChangedWithoutGoingBackBetween) {
+  struct Case {
+    const char* text;
+    int changes;
+  } cases[] = {
+      {"/* one\n   two\n   three */\n", 2},  // set once, back once at the end
+      {"int x;\n", 2},                          // the type, then the window's colour for "x;"
+      {"/* a */ int\n", 3},                     // comment to type directly, then back
+      {"/* a\n */\nint x;\n", 3},              // the comment runs into the next row's type
+  };
+  for (const Case& c : cases) {
+    auto ed = open("main.c", c.text);
+    EXPECT_EQ(colour_changes(*ed), c.changes) << c.text;
+  }
+}
+
 TEST_F(Colouring, TypingAndDeletingACommentsOpeningRecoloursTheLinesItSpans) {
   auto ed = open("main.c", "int a;\nint b; */\nint c;\n");
   ed->type("/*");

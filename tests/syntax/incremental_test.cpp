@@ -180,4 +180,44 @@ TEST(IncrementalParse, BadInputOfEveryKindIsColouredWithoutFault) {
   }
 }
 
+// The first parse of a text over a megabyte runs on a thread of its own: edits made while
+// it runs reach its tree (one opens a comment that recolours the next line), and a buffer
+// let go of meanwhile stops it cleanly.
+TEST(IncrementalParse, EditsMadeDuringAFirstParseOnItsOwnThreadReachItsTree) {
+  std::string text;
+  while (text.size() <= (1u << 20) + 4096) text += "/* note */\nstatic int f(void) { return \"s\"[0] + 42; }\n";
+  {
+    EditorHarness ed;
+    EditorHarness::set_text(text);
+    ASSERT_TRUE(set_buffer_language(curbp, "c"));
+    ASSERT_FALSE(colour_rows(curbp, curbp->first(), 10)) << "nothing coloured while the thread parses";
+    ASSERT_TRUE(syntax_pending());
+    curwp->point_line = line_at(curbp, 2);
+    curwp->point_offset = 0;
+    linstr("/* ", 3);  // up to the next line's "*/"
+    curwp->point_line = line_at(curbp, line_count(curbp) - 3);
+    curwp->point_offset = 0;
+    linstr("int b;", 6);
+    lnewline();
+    Coloured kept = colours_of(curbp);
+    Coloured fresh = fresh_colours("c");
+    ASSERT_FALSE(kept.colours.empty());
+    mask_errors(kept, fresh);
+    EXPECT_TRUE(kept.colours == fresh.colours);
+    EXPECT_EQ(kept.colours[11 + 3 + 7], kept.colours[0]) << "\"int\" of the second line is in the comment";
+  }
+  {
+    EditorHarness ed;  // the editor ends while the thread parses
+    EditorHarness::set_text(text);
+    ASSERT_TRUE(set_buffer_language(curbp, "c"));
+    colour_rows(curbp, curbp->first(), 10);
+  }
+  EditorHarness ed;
+  EditorHarness::set_text(text);
+  ASSERT_TRUE(set_buffer_language(curbp, "c"));
+  colour_rows(curbp, curbp->first(), 10);
+  bclear(curbp);
+  EXPECT_FALSE(syntax_pending());
+}
+
 }  // namespace

@@ -208,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
         RedoCase{"NothingUndone", "ab|", REDO, "ab|", "[Nothing to redo]"},
         RedoCase{"NothingToUndo", "ab|", UNDO, "ab|", "[Nothing to undo]"},
         RedoCase{"AllUndoneAlready", "|ab", "x" + UNDO + UNDO, "|ab", "[Nothing to undo]"},
-        RedoCase{"AJoinAndItsSplit", "ab|\ncd", "\x04" + UNDO + REDO + UNDO + REDO, "ab|cd", ""}),
+        RedoCase{"AJoinAndItsSplit", "ab|\ncd", "\x04" + UNDO + REDO + UNDO + REDO, "ab|cd", ""},
+        // A search changes no text, failing or not: what can be redone stays.
+        RedoCase{"AfterAFailingSearch", "|ab", "xy" + UNDO + "\x18sq\x07" + REDO, "xy|ab", ""},
+        RedoCase{"AfterAFailingSearchTakenBack", "|ab", "xy" + UNDO + "\x18sbq\x7f\x7f" + ESC + REDO, "xy|ab", ""},
+        RedoCase{"AfterAFoundSearch", "|ab", "xy" + UNDO + "\x18sb" + ESC + REDO, "xy|ab", ""}),
     CaseName());
 
 // The changed flag follows the text through undo and redo: clear wherever the text is
@@ -247,7 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"RedoneToTheSave", "x" + SAVE + UNDO + REDO, false},
         FlagCase{"SavedThenUndoneAtOnce", "x" + SAVE + UNDO, true},
         // A new change after undoing past the save leaves no way back to the saved text.
-        FlagCase{"ANewChangeOffTheSavedPath", "x" + SAVE + UNDO + "z" + UNDO, true}),
+        FlagCase{"ANewChangeOffTheSavedPath", "x" + SAVE + UNDO + "z" + UNDO, true},
+        // Undone back to the saved text, a new change still starts from it.
+        FlagCase{"ANewChangeAtTheReadText", "x" + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAtTheSavedText", "x" + SAVE + "y" + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAfterARedo", "x" + UNDO + REDO + UNDO + "z" + UNDO, false},
+        FlagCase{"ANewChangeAtTheSavedTextKept", "x" + UNDO + "z", true}),
     CaseName());
 
 // An undo back to the file's text leaves nothing to ask about at the exit.

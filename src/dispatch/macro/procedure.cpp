@@ -677,7 +677,13 @@ int dofile(const char* fname) {
   curbp = bp;
   int status = readin(fname, FALSE);
   curbp = cb;
-  if (status != TRUE) return status;
+  if (status != TRUE) {
+    // The refusal is seen as a failing line would be, also over a start-up's screen.
+    exec_error = TRUE;
+    error_report = lastmesg;
+    if (bp->window_count == 0) zotbuf(bp);
+    return status;
+  }
 
   // A failing file stays, so that its failing line can be looked at.
   status = dobuf(bp);
