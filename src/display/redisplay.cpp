@@ -1006,7 +1006,11 @@ int pop(Buffer* bp) {
 }
 
 void show_matches(Window* wp, MatchFinder finder) {
-  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+  // The window that showed them may have gone since (a procedure deleted it, or an editor
+  // was torn down): only a window still on a screen is redrawn.
+  for_each_window([](Window* live) {
+    if (live == match_window) live->update_flags |= WIN_HARD;
+  });
   match_window = finder != nullptr ? wp : nullptr;
   match_finder = finder;
   if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
