@@ -672,8 +672,11 @@ bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   popup_buffer = bp;
   popup_page = page_start;
   popup_rows = rows;
+  // However the wait ends (an editor closed while it waits too), the page is not shown again.
+  struct Forget {
+    ~Forget() { popup_buffer = nullptr; }
+  } forget;
   int c = upcalls.tgetc();
-  popup_buffer = nullptr;
   if (c == ' ') return true;
   upcalls.untgetc(c);
   return false;
