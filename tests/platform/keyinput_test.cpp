@@ -14,6 +14,7 @@
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "support/fuzz_seed.h"
 
 namespace {
 
@@ -325,8 +326,8 @@ TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
 // every whole report as its group, and nothing else.
 TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
   ASSERT_EQ(add_mouse_reports(), TRUE);
-  constexpr unsigned fuzz_seed = 20261225;
-  std::srand(fuzz_seed);
+  const unsigned seed = fuzz_seed(20261225);
+  std::srand(seed);
   auto pick = [](int n) { return std::rand() % n; };
   const std::string body_bytes = "0123456789;";
   for (int round = 0; round < 500; ++round) {
@@ -361,7 +362,7 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
         }
       }
     }
-    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     ASSERT_EQ(read_all(typed), expected);
   }
   // Any bytes at all after the introducer: the reader never blocks or breaks, and the
@@ -383,8 +384,8 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
 TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
   ASSERT_EQ(add_mouse_reports(), TRUE);
   void (*fit)() = std::exchange(on_resize, count_resize);
-  constexpr unsigned fuzz_seed = 20270104;
-  std::srand(fuzz_seed);
+  const unsigned seed = fuzz_seed(20270104);
+  std::srand(seed);
   auto pick = [](int n) { return std::rand() % n; };
   auto random_bytes = [&](const std::string& from, int most) {
     std::vector<int> v;
@@ -425,7 +426,7 @@ TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
     }
     typed.push_back('!');  // a last key: a dropped sequence leaves the reader waiting for one
     letters.push_back('!');
-    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     std::vector<int> text;
     for (int entry : read_all(typed))
       if (entry >= 0x20 && entry < 0x7F) text.push_back(entry);
