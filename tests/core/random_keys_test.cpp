@@ -252,12 +252,17 @@ TEST_P(RandomKeys, LeaveTheEditorSound) {
   std::string recent;
   for (int n = 0; n < chunks; ++n) {
     std::string keys;
-    for (int k = 0; k < keys_per_chunk; ++k) keys += gen.key();
+    std::size_t cut = 0;  // where a resize comes: between keys, as a sequence arrives whole
+    int cut_key = GetParam().journal && gen.below(8) == 0 ? gen.below(keys_per_chunk + 1) : -1;
+    for (int k = 0; k < keys_per_chunk; ++k) {
+      if (k == cut_key) cut = keys.size();
+      keys += gen.key();
+    }
+    if (cut_key == keys_per_chunk) cut = keys.size();
     recent = recent.size() > 400 ? recent.substr(recent.size() - 200) + keys : recent + keys;
     // Aborts end whatever prompt is open, so that the checks see the editor between
     // commands (a command may switch buffers for the length of its questions).
-    if (GetParam().journal && gen.below(8) == 0) {  // a resize, maybe with a prompt open
-      std::size_t cut = static_cast<std::size_t>(gen.below(static_cast<int>(keys.size()) + 1));
+    if (cut_key >= 0) {  // a resize, maybe with a prompt open
       ed->type(keys.substr(0, cut));
       int rows = 3 + gen.below(40), cols = 3 + gen.below(100);
       if (!ed->exited()) ed->resize(rows, cols);
