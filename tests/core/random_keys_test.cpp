@@ -150,6 +150,7 @@ JournalLines whole_text(const Buffer* bp) {
 bool text_is_on_disk(const Buffer* bp, const JournalLines& text) {
   std::ifstream in(bp->file_name, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return text.empty();  // no file yet, or an empty one
   JournalLines lines{""};
   for (char c : bytes) {
     if (c == '\n')

@@ -150,6 +150,31 @@ TEST_F(CrashJournal, SavingReadingAgainAndGivingUpRemoveTheJournal) {
   }
 }
 
+// A journal names its file: a changed buffer given another name, or given its first
+// one, is journaled under that name at once, and the old name's journal goes.
+TEST_F(CrashJournal, ANewFileNameTakesTheChangesAlong) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"renamed", {cwd.file("old.txt", "old\n")}, "typed\x18Nnew.txt\r"},
+      {"named for the first time", {}, "typed\x18Nnew.txt\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    crashed_session(c.args, c.keys, &text);
+    ASSERT_EQ(journals().size(), 1u);
+    EditorHarness ed(HarnessOptions{.args = {"new.txt"}});
+    EXPECT_EQ(docmd("recover-file"), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), text);
+    docmd("unmark-buffer");
+    for (const std::string& left : journals()) fs::remove(left);
+  }
+}
+
 // Undo back to the text as read leaves nothing to recover; the next change starts again.
 TEST_F(CrashJournal, UndoingBackToTheSavedTextRemovesTheJournal) {
   std::string file = cwd.file("a.txt", "a\n");
