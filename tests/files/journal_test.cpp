@@ -21,6 +21,7 @@
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
+#include "text/textlog.h"
 
 using namespace file_test;
 using namespace std::literals;
@@ -173,6 +174,30 @@ TEST_F(CrashJournal, ANewFileNameTakesTheChangesAlong) {
     docmd("unmark-buffer");
     for (const std::string& left : journals()) fs::remove(left);
   }
+}
+
+// A second snapshot while the first still waits for its sync and rename: both land in
+// order, and the journal goes on.
+TEST_F(CrashJournal, ASnapshotBeforeTheLastOneIsInPlaceWaitsForIt) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path, bytes, text;
+  {
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    ed.type("one");
+    for (int i = 0; i < 100; ++i) {  // the syncer is fast: some of these overtake it
+      tell(text_log.replaced);
+      flush_journals();
+    }
+    ed.type("two");
+    EXPECT_EQ(ed.message().find("Cannot write"), std::string::npos) << ed.message();
+    path = only_journal();
+    bytes = slurp(path);
+    text = EditorHarness::buffer_text();
+  }
+  put_back(path, bytes);
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), text);
 }
 
 // Undo back to the text as read leaves nothing to recover; the next change starts again.
