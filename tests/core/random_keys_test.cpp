@@ -135,13 +135,14 @@ bool point_on_a_character_boundary() {
   return pos == curwp->point_offset;
 }
 
-// A buffer's whole text as its journal holds it, narrowed-away lines included.
-JournalLines whole_text(const Buffer* bp) {
+// A buffer's whole text as its journal holds it, narrowed-away lines included unless
+// only the narrowed text is asked for (as a narrowed buffer is written).
+JournalLines whole_text(const Buffer* bp, bool narrowed = false) {
   JournalLines lines;
   auto add = [&](const Line* lp) { lines.emplace_back(lp->text(), static_cast<std::size_t>(lp->length())); };
-  for (const Line* lp = bp->narrow_top; lp != nullptr; lp = lp->next) add(lp);
+  for (const Line* lp = bp->narrow_top; lp != nullptr && !narrowed; lp = lp->next) add(lp);
   for (const Line* lp = bp->header->next; lp != bp->header; lp = lp->next) add(lp);
-  for (const Line* lp = bp->narrow_bottom; lp != nullptr; lp = lp->next) add(lp);
+  for (const Line* lp = bp->narrow_bottom; lp != nullptr && !narrowed; lp = lp->next) add(lp);
   return lines;
 }
 
@@ -202,7 +203,7 @@ bool text_is_on_disk(const Buffer* bp, const JournalLines& text) {
                      !(bp->modes & MODE_CRYPT);
     if (!journaled) continue;
     JournalLines text = whole_text(bp);
-    bool found = text_is_on_disk(bp, text);
+    bool found = text_is_on_disk(bp, text) || text_is_on_disk(bp, whole_text(bp, true));
     for (const JournalLines& lines : replayed) found = found || lines == text;
     if (!found)
       return ::testing::AssertionFailure() << "no journal holds the text of " << bp->name << " (file "
