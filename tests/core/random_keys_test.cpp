@@ -151,23 +151,12 @@ JournalLines whole_text(const Buffer* bp, bool narrowed = false) {
 bool text_is_on_disk(const Buffer* bp, const JournalLines& text) {
   std::ifstream in(bp->file_name, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return text.empty();  // no file yet, or an empty one
-  JournalLines lines{""};
-  for (char c : bytes) {
-    if (c == '\n')
-      lines.emplace_back();
-    else
-      lines.back().push_back(c);
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) joined += (i == 0 ? "" : end) + text[i];
+    if (bytes == joined || bytes == joined + end) return true;  // with a final line end or without
   }
-  auto same = [&](JournalLines& l) {
-    if (l == text) return true;
-    // or read with a final line end
-    return l.size() > 1 && l.back().empty() && JournalLines(l.begin(), l.end() - 1) == text;
-  };
-  if (same(lines)) return true;
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  return same(lines);
+  return false;
 }
 
 // Every journal in dir replays, as of its last flush, to the text of a buffer, and every
