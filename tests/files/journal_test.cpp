@@ -200,6 +200,19 @@ TEST_F(CrashJournal, ASnapshotBeforeTheLastOneIsInPlaceWaitsForIt) {
   EXPECT_EQ(EditorHarness::buffer_text(), text);
 }
 
+// An invisible buffer keeps no journal; the insertion that makes it visible starts one,
+// though it inserts nothing.
+TEST_F(CrashJournal, AnInsertionThatShowsAnInvisibleBufferStartsItsJournal) {
+  cwd.file("empty.txt", "");
+  EditorHarness ed;
+  ed.type("\x1b" "2\x18" "bhidden\r\x18\x17hidden.txt\rtyped");  // an argument hides the buffer
+  ASSERT_TRUE(curbp->flags & BUF_INVISIBLE);
+  EXPECT_TRUE(journals().empty());
+  ed.type("\x18\x09" "empty.txt\r");
+  EXPECT_FALSE(curbp->flags & BUF_INVISIBLE);
+  EXPECT_EQ(journals().size(), 1u) << ed.message();
+}
+
 // Undo back to the text as read leaves nothing to recover; the next change starts again.
 TEST_F(CrashJournal, UndoingBackToTheSavedTextRemovesTheJournal) {
   std::string file = cwd.file("a.txt", "a\n");
