@@ -404,11 +404,14 @@ TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
           letters.push_back(letter);
           break;
         }
-        case 2:  // a control sequence, perhaps after the meta prefix
+        case 2: {  // a control sequence, perhaps after the meta prefix
           if (pick(3) == 0) typed.push_back(ESC);
-          typed = with(with(with(typed, bytes_of("\x1b[")), random_bytes(params, pick(4) == 0 ? 300 : 8)),
-                       {static_cast<unsigned char>(finals[pick(static_cast<int>(finals.size()))])});
+          std::vector<int> middle = random_bytes(params, pick(4) == 0 ? 300 : 8);
+          int final = static_cast<unsigned char>(finals[pick(static_cast<int>(finals.size()))]);
+          if (middle == bytes_of("200") && final == '~') final = 'z';  // a paste would take the letters
+          typed = with(with(with(typed, bytes_of("\x1b[")), middle), {final});
           break;
+        }
         case 3:  // a single shift
           typed = with(with(typed, bytes_of("\x1bO")), random_bytes("15;", 3));
           typed.push_back(finals[pick(static_cast<int>(finals.size()))]);
