@@ -250,10 +250,10 @@ bool updpos() {
   curcol = column_of(curwp->point_line, curwp->point_offset, false) - wp->first_col;
   int jump = std::max(hjump, 1);
   if (curcol < 0) {
-    int steps = (-curcol + jump - 1) / jump;
-    if (static_cast<long long>(steps) * jump <= wp->first_col) {
-      wp->first_col -= steps * jump;
-      curcol += steps * jump;
+    long long shift = (-static_cast<long long>(curcol) + jump - 1) / jump * jump;  // a $hjump near INT_MAX
+    if (shift <= wp->first_col) {
+      wp->first_col -= static_cast<int>(shift);
+      curcol += static_cast<int>(shift);
     } else {
       curcol += wp->first_col;
       wp->first_col = 0;
