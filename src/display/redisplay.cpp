@@ -780,7 +780,8 @@ bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   popup_buffer = bp;
   popup_page = page_start;
   popup_rows = rows;
-  // Forgotten however the wait ends, so that no later redraw reaches for a freed page.
+  // Forgotten however the wait ends (an editor closed while it waits too), so that no
+  // later redraw reaches for a freed page.
   struct Forget {
     ~Forget() { popup_buffer = nullptr; }
   } forget;
