@@ -316,9 +316,9 @@ bool updpos() {
   }
   int edge = term.ncol - 1;
   if (curcol >= edge && hscroll) {
-    int steps = (curcol - edge) / jump + 1;
-    curcol -= steps * jump;
-    wp->first_col += steps * jump;
+    long long shift = (static_cast<long long>(curcol) - edge) / jump * jump + jump;  // as above, in 64 bits
+    curcol -= static_cast<int>(shift);
+    wp->first_col += static_cast<int>(shift);
     wp->update_flags |= WIN_MODE | WIN_HARD;
   }
   if (!hscroll && curcol >= edge) return true;

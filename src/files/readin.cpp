@@ -145,7 +145,7 @@ int ifile(const char* fname) {
   bool was_invisible = curbp->flags & BUF_INVISIBLE;
   curbp->flags |= BUF_CHANGED;
   curbp->flags &= ~BUF_INVISIBLE;
-  if (was_invisible) tell(text_log.replaced);  // shown now: its text is journaled from here on
+  if (was_invisible) report_change(curbp, {.kind = Edit::replaced});  // shown now: journaled from here on
   if (ffropen(fname) != FIO_OK) {
     mlwrite("[No such file]");
     return FALSE;

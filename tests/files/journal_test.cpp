@@ -21,7 +21,7 @@
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
-#include "text/textlog.h"
+#include "text/edits.h"
 
 using namespace file_test;
 using namespace std::literals;
@@ -185,7 +185,7 @@ TEST_F(CrashJournal, ASnapshotBeforeTheLastOneIsInPlaceWaitsForIt) {
     EditorHarness ed(HarnessOptions{.args = {file}});
     ed.type("one");
     for (int i = 0; i < 100; ++i) {  // the syncer is fast: some of these overtake it
-      tell(text_log.replaced);
+      report_change(curbp, {.kind = Edit::replaced});
       flush_journals();
     }
     ed.type("two");
