@@ -316,9 +316,9 @@ bool updpos() {
   }
   int edge = term.ncol - 1;
   if (curcol >= edge && hscroll) {
-    int steps = (curcol - edge) / jump + 1;
-    curcol -= steps * jump;
-    wp->first_col += steps * jump;
+    long long shift = (static_cast<long long>(curcol) - edge) / jump * jump + jump;  // as above, in 64 bits
+    curcol -= static_cast<int>(shift);
+    wp->first_col += static_cast<int>(shift);
     wp->update_flags |= WIN_MODE | WIN_HARD;
   }
   if (!hscroll && curcol >= edge) return true;
@@ -780,7 +780,8 @@ bool next_page(const Buffer* bp, const Line* page_start, int rows) {
   popup_buffer = bp;
   popup_page = page_start;
   popup_rows = rows;
-  // Forgotten however the wait ends, so that no later redraw reaches for a freed page.
+  // Forgotten however the wait ends (an editor closed while it waits too), so that no
+  // later redraw reaches for a freed page.
   struct Forget {
     ~Forget() { popup_buffer = nullptr; }
   } forget;
@@ -1006,7 +1007,11 @@ int pop(Buffer* bp) {
 }
 
 void show_matches(Window* wp, MatchFinder finder) {
-  if (match_window != nullptr) match_window->update_flags |= WIN_HARD;
+  // The window that showed them may have gone since (a procedure deleted it, or an editor
+  // was torn down): only a window still on a screen is redrawn.
+  for_each_window([](Window* live) {
+    if (live == match_window) live->update_flags |= WIN_HARD;
+  });
   match_window = finder != nullptr ? wp : nullptr;
   match_finder = finder;
   if (match_window != nullptr) match_window->update_flags |= WIN_HARD;

@@ -107,6 +107,9 @@ void set_file_name(Buffer* bp, const char* fname) {
   copy_field(bp->file_name, fname);
   bp->disk_identity = FileIdentity{};  // another file, which the buffer never had
   forget_saved_state(bp);              // nor does it hold the text that was saved
+  // A journal names its file: the changes go on under the new name at once.
+  report_change(bp, {.kind = Edit::unchanged});
+  if (bp->flags & BUF_CHANGED) report_change(bp, {.kind = Edit::replaced});
 }
 
 int getfile(const char* fname, int lockfl) {

@@ -285,6 +285,11 @@ bool rewrite_whole(Buffer* bp, Journal& j) {
   j.encoder.flush(j.pending, static_cast<int64_t>(std::time(nullptr)));
   std::string fresh = j.path + ".new";
   int fd = create_exclusive(fresh);
+  if (fd < 0 && errno == EEXIST) {
+    wait_for_syncs();  // the snapshot before this one may still be on its way into place
+    fd = create_exclusive(fresh);
+  }
+  // Still there: a crash's leftover.
   if (fd < 0 && errno == EEXIST && unlink(fresh.c_str()) == 0) fd = create_exclusive(fresh);
   if (fd < 0) return false;
   int old = j.fd;

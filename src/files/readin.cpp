@@ -142,8 +142,10 @@ int readin(const char* fname, int lockfl) {
 
 int ifile(const char* fname) {
   if (directory_refused(fname)) return FALSE;
+  bool was_invisible = curbp->flags & BUF_INVISIBLE;
   curbp->flags |= BUF_CHANGED;
   curbp->flags &= ~BUF_INVISIBLE;
+  if (was_invisible) report_change(curbp, {.kind = Edit::replaced});  // shown now: journaled from here on
   if (ffropen(fname) != FIO_OK) {
     mlwrite("[No such file]");
     return FALSE;

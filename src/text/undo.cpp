@@ -403,7 +403,9 @@ int replay_groups(int f, int n, UndoRecord* const& list, int (*group)(), const c
   }
   int status = TRUE;
   while (status == TRUE && n-- > 0 && holds_change(list)) status = group();
-  update_changed_flag(curbp);
+  // VIEW mode refused every change: the text, and so its flag, is as it was, though the
+  // refused record may have taken the saved mark with it.
+  if (!(curbp->modes & MODE_VIEW)) update_changed_flag(curbp);
   return status;
 }
 

@@ -453,7 +453,11 @@ bool fit_terminal_rows(Window*& head, int rows, const Window* current) {
 void fit_screens(int rows, int cols) {
   for (Screen* sp = first_screen; sp != nullptr; sp = sp->next) {
     if (sp == first_screen) {
-      if (fit_terminal_rows(wheadp, rows, curwp)) make_current(wheadp);
+      // The first window may go: the screen's own record of it must follow.
+      Window* head = wheadp;
+      bool lost_current = fit_terminal_rows(head, rows, curwp);
+      set_first_window(head);
+      if (lost_current) make_current(head);
       term.last_row = rows - 1;
       term.row_org = term.col_org = 0;
       set_front_width(cols);

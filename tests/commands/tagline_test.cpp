@@ -1,6 +1,7 @@
 // The tags-line reader alone: both line forms, every kind of address, the order of a
 // line against a tag word, and seeded random and mutated lines.
 #include "commands/tagline.h"
+#include "support/fuzz_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST(MatchInLine, AnchorsDecideHowMuchOfTheLineMustMatch) {
 // Text with every awkward character, written as a writer of tags files escapes it,
 // reads back as it was.
 TEST(TagLineFuzz, EscapedPatternsReadBackExactly) {
-  std::mt19937 rng(20261225);
+  std::mt19937 rng(fuzz_seed(20261225));
   const std::string alphabet = "ab /?\\$^;\"\t x\x80\xff";
   for (int round = 0; round < 5000; ++round) {
     std::string text;
@@ -201,7 +202,7 @@ std::size_t first_match(const TagEntry& e, std::string_view text) {
 // Random bytes and mutated real lines: no crash, the fields are parts of the line, and
 // the order, the match and the sort mark agree with plain definitions of them.
 TEST(TagLineFuzz, RandomAndMutatedLinesAreReadSafely) {
-  std::mt19937 rng(11);
+  std::mt19937 rng(fuzz_seed(11));
   const std::string seeds[] = {
       "main\tprog.c\t/^int main(void)$/;\"\tf\ttyperef:typename:int",
       "main prog.c /^int main()$/",

@@ -79,6 +79,16 @@ TEST(Resize, APopUpWaitingForItsKeyIsShownAgain) {
   }
 }
 
+TEST(Resize, APopUpLeftWaitingIsNotShownByTheNextEditor) {
+  {
+    EditorHarness ed;
+    ed.type("\x18\x02");  // ends while the pop-up waits for its key
+  }
+  EditorHarness ed;
+  ed.resize(20, 60);  // drew the old editor's freed page
+  EXPECT_NE(ed.row(0).substr(0, 4), "ACTN") << ed.rows_text();
+}
+
 TEST(Resize, TooSmallKeepsTheLayoutAndLosesNothing) {
   EditorHarness ed;
   EditorHarness::set_text(numbered_lines(30, 1));

@@ -7,6 +7,9 @@
 
 #include "display_fixture.h"
 #include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/procedure.h"
+#include "support/scoped_fs.h"
+#include "text/window.h"
 #include "platform/terminal.h"
 
 using namespace display_test;
@@ -67,3 +70,20 @@ TEST_F(SearchMatches, IncrementalSearchShowsTheMatchesOfThePatternSoFarAndNoneAf
 }
 
 }  // namespace
+
+// A procedure that searches and then deletes the window within one key: the matches'
+// window is gone when the next command clears them, and nothing may touch it.
+TEST_F(SearchMatches, AWindowDeletedAfterTheSearchIsNotTouched) {
+  ScopedDir dir;
+  std::string file = dir.file("close.cmd",
+                              "store-procedure find-and-close\n  search-forward foo\n  delete-window\n!endm\n"
+                              "macro-to-key find-and-close ^XQ\n");
+  EditorHarness ed;
+  EditorHarness::set_text(TEXT);
+  ASSERT_EQ(dofile(file.c_str()), TRUE);
+  ASSERT_EQ(docmd("split-current-window"), TRUE);
+  ed.type("\x18q");
+  EXPECT_EQ(wheadp->next, nullptr) << ed.rows_text();
+  ed.type("\x06");  // the next command clears the matches of the window that went
+  EXPECT_EQ(reversed(ed, 1, 4), "....") << ed.rows_text();
+}

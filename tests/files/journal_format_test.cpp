@@ -1,5 +1,6 @@
 // The crash journal's bytes: each operation replayed, and damage of every kind refused.
 #include "files/journal_format.h"
+#include "support/fuzz_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(JournalFormat, PositionsOutsideTheTextAreDamage) {
 // Seeded random records over a random text: the replay matches a direct edit of the
 // lines, and no mutation of the bytes crashes the reader.
 TEST(JournalFormat, RandomSessionsReplayAndMutationsNeverCrash) {
-  std::mt19937 rng(20);
+  std::mt19937 rng(fuzz_seed(20));
   for (int round = 0; round < 200; ++round) {
     JournalLines base = {"one", "two", "three"};
     JournalLines text = base;

@@ -21,6 +21,7 @@
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"
+#include "text/edits.h"
 
 using namespace file_test;
 using namespace std::literals;
@@ -148,6 +149,68 @@ TEST_F(CrashJournal, SavingReadingAgainAndGivingUpRemoveTheJournal) {
     EXPECT_EQ(docmd(c.keys), TRUE);
     EXPECT_TRUE(journals().empty()) << ed.message();
   }
+}
+
+// A journal names its file: a changed buffer given another name, or given its first
+// one, is journaled under that name at once, and the old name's journal goes.
+TEST_F(CrashJournal, ANewFileNameTakesTheChangesAlong) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"renamed", {cwd.file("old.txt", "old\n")}, "typed\x18Nnew.txt\r"},
+      {"named for the first time", {}, "typed\x18Nnew.txt\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    crashed_session(c.args, c.keys, &text);
+    ASSERT_EQ(journals().size(), 1u);
+    EditorHarness ed(HarnessOptions{.args = {"new.txt"}});
+    EXPECT_EQ(docmd("recover-file"), TRUE) << ed.message();
+    EXPECT_EQ(EditorHarness::buffer_text(), text);
+    docmd("unmark-buffer");
+    for (const std::string& left : journals()) fs::remove(left);
+  }
+}
+
+// A second snapshot while the first still waits for its sync and rename: both land in
+// order, and the journal goes on.
+TEST_F(CrashJournal, ASnapshotBeforeTheLastOneIsInPlaceWaitsForIt) {
+  std::string file = cwd.file("a.txt", "a\n");
+  std::string path, bytes, text;
+  {
+    EditorHarness ed(HarnessOptions{.args = {file}});
+    ed.type("one");
+    for (int i = 0; i < 100; ++i) {  // the syncer is fast: some of these overtake it
+      report_change(curbp, {.kind = Edit::replaced});
+      flush_journals();
+    }
+    ed.type("two");
+    EXPECT_EQ(ed.message().find("Cannot write"), std::string::npos) << ed.message();
+    path = only_journal();
+    bytes = slurp(path);
+    text = EditorHarness::buffer_text();
+  }
+  put_back(path, bytes);
+  EditorHarness ed(HarnessOptions{.args = {file}});
+  EXPECT_EQ(docmd("recover-file"), TRUE) << ed.message();
+  EXPECT_EQ(EditorHarness::buffer_text(), text);
+}
+
+// An invisible buffer keeps no journal; the insertion that makes it visible starts one,
+// though it inserts nothing.
+TEST_F(CrashJournal, AnInsertionThatShowsAnInvisibleBufferStartsItsJournal) {
+  cwd.file("empty.txt", "");
+  EditorHarness ed;
+  ed.type("\x1b" "2\x18" "bhidden\r\x18\x17hidden.txt\rtyped");  // an argument hides the buffer
+  ASSERT_TRUE(curbp->flags & BUF_INVISIBLE);
+  EXPECT_TRUE(journals().empty());
+  ed.type("\x18\x09" "empty.txt\r");
+  EXPECT_FALSE(curbp->flags & BUF_INVISIBLE);
+  EXPECT_EQ(journals().size(), 1u) << ed.message();
 }
 
 // Undo back to the text as read leaves nothing to recover; the next change starts again.

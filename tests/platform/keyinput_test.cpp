@@ -14,6 +14,7 @@
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
+#include "support/fuzz_seed.h"
 
 namespace {
 
@@ -325,8 +326,8 @@ TEST_F(KeyInput, MouseReportsBecomeGroupsAndBrokenOnesLeaveTheKeysAround) {
 // every whole report as its group, and nothing else.
 TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
   ASSERT_EQ(add_mouse_reports(), TRUE);
-  constexpr unsigned fuzz_seed = 20261225;
-  std::srand(fuzz_seed);
+  const unsigned seed = fuzz_seed(20261225);
+  std::srand(seed);
   auto pick = [](int n) { return std::rand() % n; };
   const std::string body_bytes = "0123456789;";
   for (int round = 0; round < 500; ++round) {
@@ -361,7 +362,7 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
         }
       }
     }
-    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     ASSERT_EQ(read_all(typed), expected);
   }
   // Any bytes at all after the introducer: the reader never blocks or breaks, and the
@@ -383,8 +384,8 @@ TEST_F(KeyInput, RandomBrokenReportsNeverDisturbTheKeys) {
 TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
   ASSERT_EQ(add_mouse_reports(), TRUE);
   void (*fit)() = std::exchange(on_resize, count_resize);
-  constexpr unsigned fuzz_seed = 20270104;
-  std::srand(fuzz_seed);
+  const unsigned seed = fuzz_seed(20270104);
+  std::srand(seed);
   auto pick = [](int n) { return std::rand() % n; };
   auto random_bytes = [&](const std::string& from, int most) {
     std::vector<int> v;
@@ -403,11 +404,14 @@ TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
           letters.push_back(letter);
           break;
         }
-        case 2:  // a control sequence, perhaps after the meta prefix
+        case 2: {  // a control sequence, perhaps after the meta prefix
           if (pick(3) == 0) typed.push_back(ESC);
-          typed = with(with(with(typed, bytes_of("\x1b[")), random_bytes(params, pick(4) == 0 ? 300 : 8)),
-                       {static_cast<unsigned char>(finals[pick(static_cast<int>(finals.size()))])});
+          std::vector<int> middle = random_bytes(params, pick(4) == 0 ? 300 : 8);
+          int final = static_cast<unsigned char>(finals[pick(static_cast<int>(finals.size()))]);
+          if (middle == bytes_of("200") && final == '~') final = 'z';  // a paste would take the letters
+          typed = with(with(with(typed, bytes_of("\x1b[")), middle), {final});
           break;
+        }
         case 3:  // a single shift
           typed = with(with(typed, bytes_of("\x1bO")), random_bytes("15;", 3));
           typed.push_back(finals[pick(static_cast<int>(finals.size()))]);
@@ -425,7 +429,7 @@ TEST_F(KeyInput, RandomSequencesNeverBecomeText) {
     }
     typed.push_back('!');  // a last key: a dropped sequence leaves the reader waiting for one
     letters.push_back('!');
-    SCOPED_TRACE("seed " + std::to_string(fuzz_seed) + ", round " + std::to_string(round));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     std::vector<int> text;
     for (int entry : read_all(typed))
       if (entry >= 0x20 && entry < 0x7F) text.push_back(entry);

@@ -68,6 +68,7 @@ struct EditorHarness::State {
   bool idle = false;
   bool interrupt = false;  // a size change interrupts the wait for a byte
   bool closing = false;
+  bool opened = false;  // the editor opened the terminal once
   bool done = false;
   int status = -1;
   std::thread thread;
@@ -80,6 +81,13 @@ EditorHarness::State* fake = nullptr;
 Cell& cell_at_cursor() { return fake->grid[fake->row][fake->col]; }
 
 int fake_open() {
+  if (fake->opened) {
+    // Reopened after a suspension or a child: as on a real terminal, the size it may have
+    // taken meanwhile is fitted to at the next key, never assumed here.
+    note_resize();
+    return 0;
+  }
+  fake->opened = true;
   term.last_row = fake->options.rows - 1;
   term.max_row = term.last_row;
   term.ncol = fake->options.cols;

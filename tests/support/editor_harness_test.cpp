@@ -8,6 +8,7 @@
 #include "base/limits.h"
 #include "base/status.h"
 #include "input/prompt.h"
+#include "support/invariants.h"
 
 namespace {
 
@@ -22,3 +23,15 @@ TEST(EditorHarness, AKeyAskedForOnTheTestThreadFailsTheTestAndAborts) {
 }
 
 }  // namespace
+
+// The fake terminal, reopened after a suspension, keeps the size it was given since: the
+// editor fits to it as it would to a real terminal's.
+TEST(EditorHarness, AReopenedTerminalKeepsItsNewSize) {
+  EditorHarness ed;
+  ed.resize(3, 40);  // too small: the editor waits for it to grow
+  ed.type("\x18" "D");  // suspend and come back
+  EXPECT_TRUE(invariants::windows_tile()) << ed.rows_text();
+  ed.resize(12, 40);
+  EXPECT_TRUE(invariants::windows_tile()) << ed.rows_text();
+  EXPECT_EQ(ed.row(10).substr(0, 3), "===") << ed.rows_text();
+}

@@ -11,6 +11,7 @@
 #include "text/charset.h"
 #include "text/pattern.h"
 #include "text/pattern_fixture.h"
+#include "support/fuzz_seed.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void compile_and_scan(std::mt19937& rng, const std::string& pattern, const Ring&
 }
 
 TEST(PatternFuzz, CompilerAndMatcherStaySoundOnAnyPattern) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(fuzz_seed(7));
   Ring ring("abc a.b\n\r[x]\\ ab*\n\naaaaaaaaab\n" + std::string(200, 'a'));
   std::string seed = "\\(a*\\)[^x-z]\\<b.\\>*$";
   for (int round = 0; round < 20000; ++round) {
@@ -184,7 +185,7 @@ TEST(PatternFuzz, MatchesNeverStartOrEndInsideACharacterUnderUtf8) {
                                        "\xCC\x81", "\xA9", "\xE4\xB8", "\xCE\xB1", "\xCE\x91", ".", "*", "[", "]",
                                        "^", "-", "\\", "$", "\r"};
   auto piece = [&](std::mt19937& r) { return std::string(pieces[std::uniform_int_distribution<int>(0, 20)(r)]); };
-  std::mt19937 rng(13);
+  std::mt19937 rng(fuzz_seed(13));
   std::string text;
   for (int i = 0; i < 120; ++i) text += i % 17 == 16 ? std::string("\n") : piece(rng);
   Ring ring(text);

@@ -310,6 +310,19 @@ TEST_F(UndoKeys, ViewModeStopsTheUndoAndTheRecordIsGone) {
   EXPECT_EQ(ring_text(), "\n");  // the deleted text's record was used up
 }
 
+// VIEW mode refuses the change, so the flag stays as the user set it, also when the
+// refused record carried the saved mark.
+TEST_F(UndoKeys, ARefusedUndoInViewModeLeavesTheFlag) {
+  EditorHarness::set_text("|ab");
+  ed.type("5\n" + ESC + "~");  // typed, then marked unchanged
+  ASSERT_FALSE(curbp->flags & BUF_CHANGED);
+  curbp->modes |= MODE_VIEW;
+  ed.type(UNDO);
+  EXPECT_EQ(ed.message(), "[Key illegal in VIEW mode]");
+  EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+  curbp->modes &= ~MODE_VIEW;
+}
+
 // Each line of the undo list as its columns are laid out.
 std::string listed(long number, int line, const char* pos, const char* count, const char* rest) {
   char head[32];

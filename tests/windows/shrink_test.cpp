@@ -59,3 +59,17 @@ TEST(ShrinkingTerminal, KeepsTheWindowsThatFit) {
 }
 
 }  // namespace
+
+// Too few rows for two windows: the upper one goes for the current lower one, and leaves
+// nothing behind that the end of the editor would free again.
+TEST(ShrinkingTerminal, TheUpperWindowGivesWayToTheCurrentLowerOne) {
+  {
+    EditorHarness ed;
+    ed.type("\x18" "2\x18p");
+    ed.resize(4, 98);
+    EXPECT_EQ(layout(), "0:2*");
+    EXPECT_TRUE(invariants::buffers_sound());
+    EXPECT_TRUE(invariants::windows_tile());
+  }
+  SUCCEED() << "and the editor ended cleanly";
+}
