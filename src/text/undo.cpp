@@ -185,9 +185,9 @@ UndoRecord insertion_in(const UndoRecord* rp) {
 
 // An insertion where the newest record's deletion happened joins that record: a
 // replacement through a file leaves a million of them.
-bool takes_insertion(const UndoRecord* newest) {
+bool takes_insertion(const UndoRecord* newest, int32_t line) {
   return newest != nullptr && newest->kind == UNDO_DSTR && newest->inserted == 0 &&
-         newest->offset == curwp->point_offset && newest->line == line_number(curbp, curwp->point_line);
+         newest->offset == curwp->point_offset && newest->line == line;
 }
 
 // Writes (or merges into) a record; line_break tells an INSC of a line break from one of
@@ -200,15 +200,16 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
   UndoRecord* newest = stack.newest;
-  if (kind == UNDO_ISTR && takes_insertion(newest)) {
+  if (kind == UNDO_CMND && !own_boundary && newest != nullptr && newest->kind == UNDO_CMND)
+    return;  // a command that changed nothing leaves no empty group
+  int32_t line = line_number(curbp, curwp->point_line);
+  if (kind == UNDO_ISTR && takes_insertion(newest, line)) {
     newest->inserted = static_cast<int32_t>(count);
     ++stack.count;
     return;
   }
   if (newest != nullptr && newest->kind == kind) {
-    if (kind == UNDO_CMND && !own_boundary) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
-      int32_t line = line_number(curbp, curwp->point_line);
       if (continues_insertion(stack, line, curwp->point_offset)) {
         newest->count += static_cast<int32_t>(count);
         expect_next_insertion(stack, line, curwp->point_offset, inserted, line_break);
@@ -237,7 +238,7 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
     return;
   }
   rp->kind = kind;
-  rp->line = line_number(curbp, curwp->point_line);
+  rp->line = line;
   rp->offset = curwp->point_offset;
   rp->count = static_cast<int32_t>(count);
   rp->inserted = 0;
