@@ -190,6 +190,18 @@ bool takes_insertion(const UndoRecord* newest, int32_t line) {
          newest->offset == curwp->point_offset && newest->line == line;
 }
 
+// In front of an insertion, at its very start: the two are one run from there. An undo
+// puts a deleted region back so, piece after piece in front of the last.
+bool starts_at(const UndoRecord* insertion, int32_t line, int32_t offset) {
+  return insertion->line == line && insertion->offset == offset;
+}
+
+void join_in_front(UndoRecord* insertion, long count, int c) {
+  insertion->count += static_cast<int32_t>(count);
+  insertion->data[0] = static_cast<char>(c);
+  next_insertion.buffer = nullptr;  // where the run ends has moved
+}
+
 // Writes (or merges into) a record; line_break tells an INSC of a line break from one of
 // characters. A boundary may be kept apart from the one on top.
 void record(int kind, long count, int c, const char* text, bool line_break, bool own_boundary = false) {
@@ -215,12 +227,8 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
         expect_next_insertion(stack, line, curwp->point_offset, inserted, line_break);
         return;
       }
-      // In front of the insertion, at its very start: the two are one run from there. An
-      // undo puts a deleted region back so, piece after piece in front of the last.
-      if (newest->line == line && newest->offset == curwp->point_offset) {
-        newest->count += static_cast<int32_t>(count);
-        newest->data[0] = static_cast<char>(c);
-        next_insertion.buffer = nullptr;  // where the run ends has moved
+      if (starts_at(newest, line, curwp->point_offset)) {
+        join_in_front(newest, count, c);
         return;
       }
     }
@@ -294,12 +302,35 @@ bool undo_forget_oldest(Buffer* bp) {
 
 namespace {
 
+// The record to redo that undoing rp, at the point, joins in front: the common case of an
+// undo, which puts back deleted text piece after piece. The primitive would write just
+// that join; it is made here without it. Null when the replay makes another record (a
+// new line at the end counts one more character, several line breaks are several
+// insertions, nothing inserted leaves none).
+UndoRecord* redo_joined_by(const UndoRecord* rp) {
+  UndoRecord* newest = curbp->redo_list;
+  if (!undoflag || undoing || newest == nullptr || newest->kind != UNDO_INSC) return nullptr;
+  if (curwp->point_line == curbp->header || rp->count <= 0) return nullptr;
+  bool one_insertion = (rp->kind == UNDO_DSTR && rp->inserted == 0) ||
+                       (rp->kind == UNDO_DELC && (rp->data[0] != CR || rp->count == 1));
+  if (!one_insertion) return nullptr;
+  return starts_at(newest, line_number(curbp, curwp->point_line), curwp->point_offset) ? newest : nullptr;
+}
+
 // Replays a record (or the insertion half of a replacement, on a copy) with what it
 // changes recorded the other way.
 int replay_as(Replay direction, const UndoRecord* rp) {
   replaying = direction;
   go_to_record(rp);
+  UndoRecord* joined = direction == Replay::UNDO ? redo_joined_by(rp) : nullptr;
+  if (joined != nullptr) {
+    // Joined before the change, as the primitive would have: an allocation in it may give
+    // records back to the heap. A change that fails drops what is left to redo.
+    join_in_front(joined, rp->count, static_cast<unsigned char>(rp->data[0]));
+    undoing = TRUE;
+  }
   int status = replay(rp);
+  if (joined != nullptr) undoing = FALSE;
   replaying = Replay::NONE;
   return status;
 }
