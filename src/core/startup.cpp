@@ -269,6 +269,16 @@ const char* unknown_option(int argc, char** argv) {
   return nullptr;
 }
 
+// An option whose value is the next argument (-R FILE, -iNAME VALUE), given last.
+const char* option_without_value(int argc, char** argv) {
+  if (argc < 2) return nullptr;
+  const char* last = argv[argc - 1];
+  bool takes_next = recovering(last) || (last[0] == '-' && (last[1] | 0x20) == 'i');
+  // A last argument that is itself an -i option's value is no option.
+  bool is_a_value = argc > 2 && argv[argc - 2][0] == '-' && (argv[argc - 2][1] | 0x20) == 'i';
+  return takes_next && !is_a_value ? last : nullptr;
+}
+
 }  // namespace
 
 int quill_main(int argc, char** argv) {
@@ -280,6 +290,10 @@ int quill_main(int argc, char** argv) {
   // Refused before the terminal is touched, so that the message stays readable.
   if (const char* bad = unknown_option(argc, argv)) {
     std::fprintf(stderr, "quill: unknown option %s\n%s", bad, usage_line);
+    return 2;
+  }
+  if (const char* bare = option_without_value(argc, argv)) {
+    std::fprintf(stderr, "quill: option %s needs a value\n%s", bare, usage_line);
     return 2;
   }
   connect_upcalls();

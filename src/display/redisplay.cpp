@@ -842,6 +842,8 @@ void vtfree() {
   release(physical_rows);
   virtual_rows = physical_rows = nullptr;
   image_rows = image_cols = 0;
+  match_window = nullptr;  // its window goes with the screens
+  match_finder = nullptr;
 }
 
 void vttidy() {

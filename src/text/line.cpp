@@ -21,6 +21,17 @@ namespace {
 
 constexpr int CR = '\r';  // a line break inside strings, undo records and the kill ring
 
+void lchange_widely(int flag);
+
+// Kept inline for the primitives: nearly every change is to a buffer already changed and
+// shown in one window, the current one.
+inline void mark_change(int flag) {
+  if (curbp->window_count == 1 && (curbp->flags & BUF_CHANGED) && curwp->buffer == curbp)
+    curwp->update_flags |= flag;
+  else
+    lchange_widely(flag);
+}
+
 int round_to_block(int64_t n) { return static_cast<int>((n + LINE_BLOCK - 1) / LINE_BLOCK * LINE_BLOCK); }
 
 // Line sizes are 32-bit; a request beyond that is treated like an exhausted heap.
@@ -110,14 +121,14 @@ int delete_forward(long n, int kflag) {
     if (chunk > n) chunk = n;
     if (chunk == 0) {
       if (join_is_empty(lp)) return TRUE;  // nothing can follow: a no-op, no record
-      lchange(WIN_HARD);
+      mark_change(WIN_HARD);
       if (ldelnewline() != TRUE) return FALSE;
       if (kflag && kinsert(0, CR) != TRUE) return FALSE;
       --n;
       continue;
     }
     int c = static_cast<int>(chunk);
-    lchange(WIN_EDIT);
+    mark_change(WIN_EDIT);
     report_change(curbp, {.kind = Edit::deleting, .lp = lp, .offset = o, .removed = c});
     undo_insert(UNDO_DSTR, c, 0, lp->text() + o);
     if (kflag)
@@ -143,7 +154,7 @@ int delete_backward(long n, int kflag) {
       curwp->point_offset = prev->used;
       curwp->update_flags |= WIN_MOVE;
       if (!join_is_empty(prev)) {
-        lchange(WIN_HARD);
+        mark_change(WIN_HARD);
         if (ldelnewline() != TRUE) return FALSE;
         if (kflag && kinsert(1, CR) != TRUE) return FALSE;
       }
@@ -152,7 +163,7 @@ int delete_backward(long n, int kflag) {
     }
     int c = static_cast<int>(chunk);
     int s = o - c;
-    lchange(WIN_EDIT);
+    mark_change(WIN_EDIT);
     report_change(curbp, {.kind = Edit::deleting, .lp = lp, .offset = s, .removed = c});
     curwp->point_offset = s;  // the record is written where the deleted text starts
     undo_insert(UNDO_DSTR, c, 0, lp->text() + s);
@@ -236,9 +247,8 @@ void note_disk_change(Buffer* bp) {
     mlwrite("[File changed on disk]");
 }
 
-}  // namespace
-
-void lchange(int flag) {
+// The first change of a buffer, or one shown in several windows or none.
+void lchange_widely(int flag) {
   if (curbp->window_count != 1) flag = WIN_HARD;
   if (!(curbp->flags & BUF_CHANGED)) {
     curbp->flags |= BUF_CHANGED;
@@ -249,6 +259,10 @@ void lchange(int flag) {
     if (wp->buffer == curbp) wp->update_flags |= flag;
   });
 }
+
+}  // namespace
+
+void lchange(int flag) { mark_change(flag); }
 
 namespace {
 
@@ -268,7 +282,7 @@ int insert_filled(int n, const char* bytes, int pattern) {
   if (n == 0) return TRUE;
   if (n < 0) return FALSE;
   undo_insert(UNDO_INSC, n, static_cast<unsigned char>(bytes[0]));
-  lchange(WIN_EDIT);
+  mark_change(WIN_EDIT);
 
   Line* lp = curwp->point_line;
   int o = curwp->point_offset;
@@ -325,7 +339,7 @@ int linsert(int n, int c) {
 int lnewline() {
   if (in_view_mode()) return rdonly();
   undo_linebreak();
-  lchange(WIN_HARD);
+  mark_change(WIN_HARD);
 
   Line* lp = curwp->point_line;
   int o = curwp->point_offset;

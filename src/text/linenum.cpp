@@ -55,7 +55,7 @@ int count_from_remembered(Buffer* bp, Line* target, bool& found) {
 
 }  // namespace
 
-int line_number(Buffer* bp, Line* lp) {
+int line_number_counted(Buffer* bp, Line* lp) {
   bool found;
   int n = bp->numbered_line != nullptr ? count_from_remembered(bp, lp, found) : count_from_first(bp, lp, found);
   // A line of another ring is numbered like the header and must not be remembered.

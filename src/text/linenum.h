@@ -4,7 +4,12 @@
 #pragma once
 #include "text/line.h"
 
-int line_number(Buffer* bp, Line* lp);  // 1-based; the header (or a line not found) = lines + 1
+int line_number_counted(Buffer* bp, Line* lp);
+// 1-based; the header (or a line not found) = lines + 1. Inline for the remembered line,
+// which every record of a run of changes asks for.
+inline int line_number(Buffer* bp, Line* lp) {
+  return lp == bp->numbered_line && lp != nullptr ? bp->numbered_at : line_number_counted(bp, lp);
+}
 Line* line_at(Buffer* bp, int n);       // line n from 1; the header when n is past the last line
 
 void lnum_linked(Buffer* bp, Line* lp);                 // lp has just been linked into bp's ring

@@ -206,9 +206,21 @@ UndoRecord insertion_in(const UndoRecord* rp) {
 
 // An insertion where the newest record's deletion happened joins that record: a
 // replacement through a file leaves a million of them.
-bool takes_insertion(const UndoRecord* newest) {
+bool takes_insertion(const UndoRecord* newest, int32_t line) {
   return newest != nullptr && newest->kind == UNDO_DSTR && newest->inserted == 0 &&
-         newest->offset == curwp->point_offset && newest->line == line_number(curbp, curwp->point_line);
+         newest->offset == curwp->point_offset && newest->line == line;
+}
+
+// In front of an insertion, at its very start: the two are one run from there. An undo
+// puts a deleted region back so, piece after piece in front of the last.
+bool starts_at(const UndoRecord* insertion, int32_t line, int32_t offset) {
+  return insertion->line == line && insertion->offset == offset;
+}
+
+void join_in_front(UndoRecord* insertion, long count, int c) {
+  insertion->count += static_cast<int32_t>(count);
+  insertion->data[0] = static_cast<char>(c);
+  next_insertion.buffer = nullptr;  // where the run ends has moved
 }
 
 // Writes (or merges into) a record; line_break tells an INSC of a line break from one of
@@ -221,26 +233,23 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
   long inserted = count;
   count = with_new_line(kind, count, line_break, text);
   UndoRecord* newest = stack.newest;
-  if (kind == UNDO_ISTR && takes_insertion(newest)) {
+  if (kind == UNDO_CMND && !own_boundary && newest != nullptr && newest->kind == UNDO_CMND)
+    return;  // a command that changed nothing leaves no empty group
+  int32_t line = line_number(curbp, curwp->point_line);
+  if (kind == UNDO_ISTR && takes_insertion(newest, line)) {
     newest->inserted = static_cast<int32_t>(count);
     ++stack.count;
     return;
   }
   if (newest != nullptr && newest->kind == kind) {
-    if (kind == UNDO_CMND && !own_boundary) return;  // a command that changed nothing leaves no empty group
     if (kind == UNDO_INSC) {
-      int32_t line = line_number(curbp, curwp->point_line);
       if (continues_insertion(stack, line, curwp->point_offset)) {
         newest->count += static_cast<int32_t>(count);
         expect_next_insertion(stack, line, curwp->point_offset, inserted, line_break);
         return;
       }
-      // In front of the insertion, at its very start: the two are one run from there. An
-      // undo puts a deleted region back so, piece after piece in front of the last.
-      if (newest->line == line && newest->offset == curwp->point_offset) {
-        newest->count += static_cast<int32_t>(count);
-        newest->data[0] = static_cast<char>(c);
-        next_insertion.buffer = nullptr;  // where the run ends has moved
+      if (starts_at(newest, line, curwp->point_offset)) {
+        join_in_front(newest, count, c);
         return;
       }
     }
@@ -258,7 +267,7 @@ void record(int kind, long count, int c, const char* text, bool line_break, bool
     return;
   }
   rp->kind = kind;
-  rp->line = line_number(curbp, curwp->point_line);
+  rp->line = line;
   rp->offset = curwp->point_offset;
   rp->count = static_cast<int32_t>(count);
   rp->inserted = 0;
@@ -314,12 +323,35 @@ bool undo_forget_oldest(Buffer* bp) {
 
 namespace {
 
+// The record to redo that undoing rp, at the point, joins in front: the common case of an
+// undo, which puts back deleted text piece after piece. The primitive would write just
+// that join; it is made here without it. Null when the replay makes another record (a
+// new line at the end counts one more character, several line breaks are several
+// insertions, nothing inserted leaves none).
+UndoRecord* redo_joined_by(const UndoRecord* rp) {
+  UndoRecord* newest = curbp->redo_list;
+  if (!undoflag || undoing || newest == nullptr || newest->kind != UNDO_INSC) return nullptr;
+  if (curwp->point_line == curbp->header || rp->count <= 0) return nullptr;
+  bool one_insertion = (rp->kind == UNDO_DSTR && rp->inserted == 0) ||
+                       (rp->kind == UNDO_DELC && (rp->data[0] != CR || rp->count == 1));
+  if (!one_insertion) return nullptr;
+  return starts_at(newest, line_number(curbp, curwp->point_line), curwp->point_offset) ? newest : nullptr;
+}
+
 // Replays a record (or the insertion half of a replacement, on a copy) with what it
 // changes recorded the other way.
 int replay_as(Replay direction, const UndoRecord* rp) {
   replaying = direction;
   go_to_record(rp);
+  UndoRecord* joined = direction == Replay::UNDO ? redo_joined_by(rp) : nullptr;
+  if (joined != nullptr) {
+    // Joined before the change, as the primitive would have: an allocation in it may give
+    // records back to the heap. A change that fails drops what is left to redo.
+    join_in_front(joined, rp->count, static_cast<unsigned char>(rp->data[0]));
+    undoing = TRUE;
+  }
   int status = replay(rp);
+  if (joined != nullptr) undoing = FALSE;
   replaying = Replay::NONE;
   return status;
 }

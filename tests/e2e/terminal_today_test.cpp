@@ -161,6 +161,23 @@ TEST(TerminalToday, UnknownOptionsAreRefusedBeforeTheTerminalIsOpened) {
   }
 }
 
+// An option whose value would be the next argument, given last, is refused the same way.
+TEST(TerminalToday, AnOptionWithoutItsValueIsRefused) {
+  for (const char* arg : {"-R", "-i$fillcol"}) {
+    PtyOptions o;
+    o.args = {"notes.txt", arg};
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_exit()) << arg << s.screen();
+    EXPECT_EQ(s.exit_status(), 2) << arg;
+    EXPECT_NE(s.output().find(std::string("quill: option ") + arg + " needs a value\r\nUsage:"), std::string::npos)
+        << s.output();
+  }
+  PtyOptions value;  // "-R" as the value of -i is no option
+  value.args = {"-i%flag", "-R"};
+  PtySession s(value);
+  EXPECT_TRUE(s.started()) << s.output();
+}
+
 // With standard input or output no terminal, the error is the only output.
 TEST(TerminalToday, NoTerminalGetsOnlyTheMessage) {
   TempDir dir("noterm");

@@ -76,6 +76,29 @@ TEST_F(LineTest, OtherWindowsAndMarksAtTheInsertionStayBefore) {
   EXPECT_TRUE(ring_sound());
 }
 
+// The redraw each change asks for: the first change also redraws the mode line, and a
+// buffer in two windows is redrawn whole in both, whichever primitive changed it.
+TEST_F(LineTest, EachChangeMarksEveryWindowOnTheBuffer) {
+  set("ab|\ncd");
+  curbp->flags &= ~BUF_CHANGED;
+  curwp->update_flags = 0;
+  ASSERT_EQ(linsert(1, 'x'), TRUE);
+  EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+  EXPECT_EQ(curwp->update_flags, WIN_EDIT | WIN_MODE);
+  curwp->update_flags = 0;
+  ASSERT_EQ(ldelete(-1, FALSE), TRUE);
+  EXPECT_EQ(curwp->update_flags, WIN_EDIT);  // already changed: the line alone
+
+  Window* other = other_screen_window();
+  for (int (*change)() : {+[] { return linsert(1, 'y'); }, +[] { return lnewline(); },
+                          +[] { return ldelete(1, FALSE); }}) {
+    curwp->update_flags = other->update_flags = 0;
+    ASSERT_EQ(change(), TRUE);
+    EXPECT_TRUE(curwp->update_flags & WIN_HARD);
+    EXPECT_TRUE(other->update_flags & WIN_HARD);
+  }
+}
+
 TEST_F(LineTest, InsertOnTheHeaderAtAnOffsetIsABug) {
   set("a");
   curwp->point_line = curbp->header;
