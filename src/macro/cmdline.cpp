@@ -1,7 +1,6 @@
 // Command lines: reading tokens, evaluating arguments, and running one line.
 #include "macro/cmdline.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/bounded.h"
@@ -75,10 +74,19 @@ const char* token(const char* src, char* tok, int size) {
 }
 
 int cmdline_arg(char* buf, int size) {
-  // A literal as long as the answer may be (a long search pattern).
-  std::string tok(static_cast<std::size_t>(std::max(size, NTOKEN)), '\0');
-  execstr = token(execstr, tok.data(), static_cast<int>(tok.size()));
-  const char* value = getval(tok.c_str());
+  // A literal may be as long as the answer (a long search pattern); the usual short one
+  // stays on the stack, as every argument of every command line comes through here.
+  char small[NTOKEN];
+  std::string large;
+  char* tok = small;
+  int room = NTOKEN;
+  if (size > NTOKEN) {
+    large.resize(static_cast<std::size_t>(size));
+    tok = large.data();
+    room = size;
+  }
+  execstr = token(execstr, tok, room);
+  const char* value = getval(tok);
   if (value == nullptr) return FALSE;
   if (size > 0) bytecopy(buf, value, size - 1);
   return TRUE;
