@@ -42,12 +42,6 @@ bool is_command_name(const char* raw, const char* value) {
   return !negative || gettyp(raw) == TOKEN_WORD;
 }
 
-// Runs the line's command or procedure with the line as the source of its answers.
-int run_named(const char* name, int f, int n) {
-  if (CommandFunction fn = fncmatch(name)) return fn(f, n);
-  return dobuf_times(find_procedure(name), n);
-}
-
 }  // namespace
 
 const char* token(const char* src, char* tok, int size) {
@@ -144,11 +138,17 @@ int docmd(const char* cline) {
     if (status != TRUE) return status;
   }
 
-  if (fncmatch(tkn) == nullptr && find_procedure(tkn) == nullptr) {
+  // The name is looked up once: every line of every procedure comes through here.
+  if (CommandFunction fn = fncmatch(tkn)) {
+    cmdstatus = fn(f, n);
+    return cmdstatus;
+  }
+  Buffer* procedure = find_procedure(tkn);
+  if (procedure == nullptr) {
     mlwrite("[No such function]");
     return FALSE;
   }
-  cmdstatus = run_named(tkn, f, n);
+  cmdstatus = dobuf_times(procedure, n);
   return cmdstatus;
 }
 
