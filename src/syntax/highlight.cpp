@@ -423,12 +423,14 @@ bool too_big(Parse& p) {
 }
 
 // A tree to colour with: the latest, or the last one edited while a new one is made.
+// The size comes first, so that a text over the limit never costs its grammar's query.
 const TSTree* usable_tree(Parse& p) {
-  if (p.grammar == nullptr || !load(*p.grammar)) return nullptr;
+  if (p.grammar == nullptr) return nullptr;
   if (too_big(p)) {
     if (p.tree != nullptr || p.in_progress) p.forget_tree();
     return nullptr;
   }
+  if (!load(*p.grammar)) return nullptr;
   if (p.stale && p.fresh && p.first == nullptr) {
     if (p.in_progress || p.total <= THREAD_PARSE_BYTES || !start_first_parse(p)) run_parse(p, SLICE_MICROS);
   }
