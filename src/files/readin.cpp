@@ -32,13 +32,14 @@ int read_lines(Line* after, Line** last, long* count, int64_t* chars, LineEnds& 
   int status;
   int nbytes;
   while ((status = ffgetline(&nbytes)) == FIO_OK) {
-    ends.note(fline(), nbytes, fline_ended());
+    const char* text = fline();
+    ends.note(text, nbytes, fline_ended());
     Line* lp = lalloc_bulk(nbytes);
     if (lp == nullptr) {
       status = FIO_NOMEM;
       break;
     }
-    std::memcpy(lp->text(), fline(), static_cast<std::size_t>(nbytes));
+    std::memcpy(lp->text(), text, static_cast<std::size_t>(nbytes));
     lp->prev = after;
     lp->next = after->next;
     after->next->prev = lp;

@@ -183,6 +183,7 @@ struct Parse {
   bool in_progress = false;  // a parse stopped by its time limit waits to be continued
   bool fresh = true;         // the tree, if any, no longer fits the text: parse from nothing
   long total = -1;           // bytes of the text; -1 when to be counted
+  bool total_at_least = false;  // counting stopped past the limit: total is a floor
   Place anchor;              // kept where no change can move it
   Place reading;             // where the parser's reads last were
   std::string scratch;       // a line with NUL bytes, given to the parser as spaces
@@ -207,6 +208,7 @@ struct Parse {
     first.reset();
     stale = fresh = true;
     total = -1;
+    total_at_least = false;
     anchor = reading = Place{};
     kept.clear();
   }
@@ -255,9 +257,10 @@ Place before(const Parse& p, const Place& at) {
   return Place{prev, at.byte - static_cast<uint32_t>(prev->used) - 1, at.row - 1};
 }
 
-long count_bytes(const Buffer* bp) {
+// The bytes of the text, counted no further than just past `stop`.
+long count_bytes(const Buffer* bp, long stop) {
   long total = 0;
-  for (const Line* lp = bp->header->next; lp != bp->header; lp = lp->next) total += lp->used + 1L;
+  for (const Line* lp = bp->header->next; lp != bp->header && total <= stop; lp = lp->next) total += lp->used + 1L;
   return total;
 }
 
@@ -418,17 +421,25 @@ bool take_first_parse(Parse& p, long micros) {
 }
 
 bool too_big(Parse& p) {
-  if (p.total < 0) p.total = count_bytes(p.bp);
-  return p.total > std::min<long>(syntax_size_limit, MAX_PARSED_BYTES);
+  long limit = std::min<long>(syntax_size_limit, MAX_PARSED_BYTES);
+  // Edits keep a floor a floor; once it is no longer over the limit the text is counted again.
+  if (p.total_at_least && p.total <= limit) p.total = -1;
+  if (p.total < 0) {
+    p.total = count_bytes(p.bp, limit);
+    p.total_at_least = p.total > limit;
+  }
+  return p.total > limit;
 }
 
 // A tree to colour with: the latest, or the last one edited while a new one is made.
+// The size comes first, so that a text over the limit never costs its grammar's query.
 const TSTree* usable_tree(Parse& p) {
-  if (p.grammar == nullptr || !load(*p.grammar)) return nullptr;
+  if (p.grammar == nullptr) return nullptr;
   if (too_big(p)) {
     if (p.tree != nullptr || p.in_progress) p.forget_tree();
     return nullptr;
   }
+  if (!load(*p.grammar)) return nullptr;
   if (p.stale && p.fresh && p.first == nullptr) {
     if (p.in_progress || p.total <= THREAD_PARSE_BYTES || !start_first_parse(p)) run_parse(p, SLICE_MICROS);
   }

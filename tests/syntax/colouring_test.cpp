@@ -167,4 +167,21 @@ TEST_F(Colouring, ABufferOverTheSizeLimitIsNotParsed) {
   EXPECT_EQ(ed->fore_at(0, 0), capture_colour("type"));
 }
 
+// The size is counted only until it is past the limit: a text cut below it afterwards
+// is counted again and coloured.
+TEST_F(Colouring, ABufferCutBelowTheSizeLimitIsParsed) {
+  std::string comments;
+  for (int i = 0; i < 10; ++i) comments += "//\n";
+  auto ed = open("main.c", "int x;\n" + comments);
+  ASSERT_EQ(docmd("set $synlimit 12"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), WINDOW_FORE);
+  ASSERT_EQ(docmd("goto-line 2"), TRUE);
+  ASSERT_EQ(docmd("set-mark"), TRUE);
+  ASSERT_EQ(docmd("end-of-file"), TRUE);
+  ASSERT_EQ(docmd("kill-region"), TRUE);
+  redraw(*ed);
+  EXPECT_EQ(ed->fore_at(0, 0), capture_colour("type"));
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 // Command lines: reading tokens, evaluating arguments, and running one line.
 #include "dispatch/macro/cmdline.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/bounded.h"
@@ -43,12 +42,6 @@ bool is_command_name(const char* raw, const char* value) {
   return !negative || gettyp(raw) == TOKEN_WORD;
 }
 
-// Runs the line's command or procedure with the line as the source of its answers.
-int run_named(const char* name, int f, int n) {
-  if (CommandFunction fn = fncmatch(name)) return fn(f, n);
-  return dobuf_times(find_procedure(name), n);
-}
-
 }  // namespace
 
 const char* token(const char* src, char* tok, int size) {
@@ -75,10 +68,19 @@ const char* token(const char* src, char* tok, int size) {
 }
 
 int cmdline_arg(char* buf, int size) {
-  // A literal as long as the answer may be (a long search pattern).
-  std::string tok(static_cast<std::size_t>(std::max(size, NTOKEN)), '\0');
-  execstr = token(execstr, tok.data(), static_cast<int>(tok.size()));
-  const char* value = getval(tok.c_str());
+  // A literal may be as long as the answer (a long search pattern); the usual short one
+  // stays on the stack, as every argument of every command line comes through here.
+  char small[NTOKEN];
+  std::string large;
+  char* tok = small;
+  int room = NTOKEN;
+  if (size > NTOKEN) {
+    large.resize(static_cast<std::size_t>(size));
+    tok = large.data();
+    room = size;
+  }
+  execstr = token(execstr, tok, room);
+  const char* value = getval(tok);
   if (value == nullptr) return FALSE;
   if (size > 0) bytecopy(buf, value, size - 1);
   return TRUE;
@@ -136,11 +138,17 @@ int docmd(const char* cline) {
     if (status != TRUE) return status;
   }
 
-  if (fncmatch(tkn) == nullptr && find_procedure(tkn) == nullptr) {
+  // The name is looked up once: every line of every procedure comes through here.
+  if (CommandFunction fn = fncmatch(tkn)) {
+    cmdstatus = fn(f, n);
+    return cmdstatus;
+  }
+  Buffer* procedure = find_procedure(tkn);
+  if (procedure == nullptr) {
     mlwrite("[No such function]");
     return FALSE;
   }
-  cmdstatus = run_named(tkn, f, n);
+  cmdstatus = dobuf_times(procedure, n);
   return cmdstatus;
 }
 
