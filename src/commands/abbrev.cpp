@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "base/bounded.h"
+#include "base/convert.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "commands/buffercmds.h"
 #include "commands/motion.h"
-#include "core/editor.h"
 #include "display/message.h"
-#include "keys/bindings.h"
-#include "keys/complete.h"
-#include "keys/prompt.h"
-#include "macro/convert.h"
+#include "input/complete.h"
+#include "input/keyread.h"
+#include "input/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/charset.h"
@@ -83,7 +83,7 @@ bool word_before_point() {
 void insert_expansion(const char* value) {
   for (const char* cp = value; *cp != '\0'; ++cp) {
     if (*cp == ' ' && (curwp->buffer->modes & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol)
-      execkey(&wraphook, FALSE, 1);
+      upcalls.run_hook(HOOK_WRAP);
     if (linsert(1, static_cast<unsigned char>(*cp)) != TRUE) return;
   }
 }

@@ -4,13 +4,12 @@
 
 #include "base/bounded.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/filecmds.h"
-#include "keys/bindings.h"
-#include "keys/complete.h"
-#include "keys/prompt.h"
-#include "macro/procedure.h"
+#include "input/complete.h"
+#include "input/prompt.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 #include "text/edits.h"
@@ -49,8 +48,8 @@ int zotbuf(Buffer* bp) {
     mlwrite("%%Can not kill an executing buffer");
     return FALSE;
   }
-  unbind_buf(bp);
-  release_procedure(bp);
+  upcalls.unbind_buf(bp);
+  upcalls.release_procedure(bp);
   undo_zot(bp);
   int status = bclear(bp);
   if (status != TRUE) return status;
@@ -68,7 +67,7 @@ int zotbuf(Buffer* bp) {
 }
 
 int swbuffer(Buffer* bp) {
-  execkey(&exbhook, FALSE, 1);
+  upcalls.run_hook(HOOK_EXIT_BUFFER);
 
   if (curwp->buffer != nullptr) detach_window(curwp);
   curbp = bp;
@@ -97,7 +96,7 @@ int swbuffer(Buffer* bp) {
         }
   }
 
-  execkey(&bufhook, FALSE, 1);
+  upcalls.run_hook(HOOK_BUFFER);
   return TRUE;
 }
 

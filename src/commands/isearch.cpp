@@ -10,15 +10,16 @@
 #include "base/chartab.h"
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "base/upcalls.h"
+#include "commands/corecmds.h"
 #include "commands/motion.h"
 #include "commands/search.h"
 #include "commands/textentry.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/bindings.h"
-#include "keys/complete.h"
-#include "keys/prompt.h"
+#include "input/complete.h"
+#include "input/keyread.h"
+#include "input/prompt.h"
 #include "platform/keyinput.h"
 #include "platform/mousemode.h"
 #include "platform/terminal.h"
@@ -36,16 +37,6 @@ int iskeys[NKEYS];
 int iskeycount = 0;
 int isreplay = -1;  // next key to replay, -1 while keys come from the keyboard
 bool searching = false;
-int pushedkey = -1;
-int (*savedgetc)() = nullptr;
-
-int uneat() {
-  term.op_getc = savedgetc;
-  int k = pushedkey;
-  pushedkey = -1;
-  return k;
-}
-
 void record(int k) {
   iskeys[iskeycount++] = k;
   iskeys[iskeycount] = 0;
@@ -84,19 +75,14 @@ int get_char() {
     return get_char();
   }
   if (k == isterm) return k;
-  const KeyBinding* kp = getbind(k);
-  if (kp != nullptr && kp->kind == BIND_COMMAND && (kp->target.command == cex || kp->target.command == meta)) {
-    int flag = kp->target.command == meta ? KEY_META : KEY_CTLX;
+  CommandFunction prefix_command = upcalls.bound_command(k);
+  if (prefix_command == cex || prefix_command == meta) {
+    int flag = prefix_command == meta ? KEY_META : KEY_CTLX;
     int k2 = get_key();
     k = upperc(k2 & 0xFF) | (k2 & ~0xFF) | flag;
   }
   record(k);
   return k;
-}
-
-CommandFunction bound_command(int k) {
-  const KeyBinding* kp = getbind(k);
-  return kp != nullptr && kp->kind == BIND_COMMAND ? kp->target.command : nullptr;
 }
 
 // The plain search for the whole pattern once more; the point does not move on failure.
@@ -201,7 +187,7 @@ class ISearch {
   // A search key searches on (GO_ON); delete-previous-character
   // takes the last character back; any other command ends the search and runs after it.
   int command_key(int k) {
-    CommandFunction fn = bound_command(k);
+    CommandFunction fn = upcalls.bound_command(k);
     if (fn == forwsearch || fn == forwhunt || fn == fisearch || fn == backsearch || fn == backhunt ||
         fn == risearch) {
       dir_ = fn == forwsearch || fn == forwhunt || fn == fisearch ? DIR_FORWARD : DIR_REVERSE;
@@ -348,11 +334,3 @@ int isearch_paste(const char* text, int len) {
   return TRUE;
 }
 
-bool key_pushed_back() { return pushedkey != -1; }
-
-void reeat(int c) {
-  if (pushedkey != -1) return;
-  pushedkey = c;
-  savedgetc = term.op_getc;
-  term.op_getc = uneat;
-}

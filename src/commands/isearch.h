@@ -8,8 +8,3 @@ int risearch(int f, int n);  // reverse-incremental-search
 // that taking characters back replays it like typed keys. FALSE when no search runs or
 // the text does not fit among the recorded keys (nothing is taken then).
 int isearch_paste(const char* text, int len);
-
-// Pushes one key back: the next key read of any kind returns it. Only one key at a time.
-void reeat(int c);
-// A key pushed back waits; it was recorded when it was first read.
-bool key_pushed_back();

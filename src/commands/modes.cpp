@@ -7,7 +7,7 @@
 #include "base/globals.h"
 #include "commands/motion.h"
 #include "display/message.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "syntax/captures.h"
 #include "text/charset.h"
 #include "text/line.h"

@@ -6,7 +6,7 @@
 #include "base/chartab.h"
 #include "base/globals.h"
 #include "display/message.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "text/charset.h"
 #include "text/linenum.h"
 

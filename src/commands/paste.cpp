@@ -1,7 +1,6 @@
 #include "commands/paste.h"
 
 #include "base/globals.h"
-#include "core/editor.h"
 #include "text/line.h"
 #include "text/undo.h"
 

@@ -10,10 +10,10 @@
 #include "base/keycode.h"
 #include "commands/motion.h"
 #include "commands/search.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/complete.h"
+#include "input/complete.h"
+#include "input/keyread.h"
 #include "platform/terminal.h"
 #include "text/undo.h"
 

@@ -9,14 +9,15 @@
 #include "base/bounded.h"
 #include "base/chartab.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "commands/motion.h"
 #include "commands/replace.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/complete.h"
-#include "keys/prompt.h"
-#include "macro/cmdline.h"
+#include "input/complete.h"
+#include "input/kbdmacro.h"
+#include "input/keyread.h"
+#include "input/prompt.h"
 #include "platform/keyinput.h"
 #include "text/memory.h"
 
@@ -139,7 +140,7 @@ int readpattern(const char* prompt, char* apat, int srch) {
   char tpat[NPAT + 8];
   int status;
   if (clexec) {
-    status = cmdline_arg(tpat, sizeof tpat);
+    status = upcalls.cmdline_arg(tpat, sizeof tpat);
   } else {
     mlprompt(prompt, apat, sterm);
     status = getstring(tpat, sizeof tpat, sterm);

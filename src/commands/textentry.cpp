@@ -5,11 +5,11 @@
 
 #include "base/globals.h"
 #include "base/keycode.h"
+#include "base/upcalls.h"
 #include "commands/cmode.h"
 #include "commands/motion.h"
-#include "core/editor.h"
-#include "keys/bindings.h"
-#include "keys/prompt.h"
+#include "input/keyread.h"
+#include "input/prompt.h"
 #include "text/charset.h"
 #include "text/edits.h"
 #include "text/killring.h"
@@ -153,7 +153,7 @@ int newline(int f, int n) {
   if (n == 1 && (curbp->modes & MODE_CMODE) && curwp->point_line != curbp->header) return cinsert();
   if ((curwp->buffer->modes & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol &&
       !(curwp->buffer->modes & MODE_VIEW))
-    execkey(&wraphook, FALSE, 1);
+    upcalls.run_hook(HOOK_WRAP);
   return insert_newlines(n);
 }
 

@@ -7,7 +7,7 @@
 #include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
 #include "windows/wincmds.h"

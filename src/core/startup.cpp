@@ -15,24 +15,45 @@
 #include "commands/tags.h"
 #include "core/editor.h"
 #include "core/resize.h"
+#include "dispatch/bindings.h"
+#include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/eval.h"
+#include "dispatch/macro/procedure.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"
 #include "files/journal.h"
-#include "keys/bindings.h"
-#include "macro/eval.h"
-#include "macro/procedure.h"
+#include "input/keyread.h"
 #include "platform/keyinput.h"
 #include "platform/resize.h"
 #include "platform/terminal.h"
 #include "syntax/highlight.h"
 #include "text/buffer.h"
 #include "text/killring.h"
+#include "windows/wincmds.h"
 
 static const char mainbuf[] = "main";
 
+// From here on the lower rooms' calls up reach the rooms that answer them.
+static void connect_upcalls() {
+  upcalls = Upcalls{.mlwrite = mlwrite,
+                    .tgetc = tgetc,
+                    .untgetc = untgetc,
+                    .bclear = bclear,
+                    .wpopup = wpopup,
+                    .getcmd = getcmd,
+                    .cmdline_arg = cmdline_arg,
+                    .fncmatch = fncmatch,
+                    .namval = namval,
+                    .bound_command = bound_command,
+                    .run_hook = run_hook,
+                    .unbind_buf = unbind_buf,
+                    .release_procedure = release_procedure};
+}
+
 void edinit(const char* bname) {
+  connect_upcalls();  // also for an editor started without quill_main
   kill_ring_reset();
   keytab_reset();  // also binds the hooks
 
@@ -275,7 +296,7 @@ int quill_main(int argc, char** argv) {
     std::fprintf(stderr, "quill: option %s needs a value\n%s", bare, usage_line);
     return 2;
   }
-  upcalls = Upcalls{mlwrite, tgetc, untgetc};
+  connect_upcalls();
   syntax_init();
   reset_globals();
   keyinput_reset();

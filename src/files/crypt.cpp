@@ -6,7 +6,7 @@
 #include "base/globals.h"
 #include "display/message.h"
 #include "files/cipher.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 
 namespace {
 

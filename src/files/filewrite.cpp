@@ -24,11 +24,11 @@
 #include <string>
 
 #include "base/globals.h"
+#include "base/upcalls.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
-#include "keys/bindings.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -176,7 +176,7 @@ int safe_write(const char* fn) {
 }  // namespace
 
 int writeout(const char* fn, const char* mode) {
-  execkey(&writehook, FALSE, 1);
+  upcalls.run_hook(HOOK_WRITE);
   // Existence by stat, not by reading: a file we may write but not read is still replaced
   // safely.
   struct stat st;

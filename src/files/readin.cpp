@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "commands/buffercmds.h"
-#include "commands/motion.h"
 #include "base/bounded.h"
 #include "base/globals.h"
+#include "base/upcalls.h"
+#include "commands/buffercmds.h"
+#include "commands/motion.h"
 #include "display/message.h"
 #include "files/crypt.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
 #include "files/journal.h"
-#include "keys/bindings.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/edits.h"
@@ -99,7 +99,7 @@ int readin(const char* fname, int lockfl) {
   curbp->disk_identity = FileIdentity{};
   mark_saved_state(curbp);
   if (fname != curbp->file_name) copy_field(curbp->file_name, fname);
-  execkey(&readhook, FALSE, 1);
+  upcalls.run_hook(HOOK_READ);
   status = resetkey();
   if (status != TRUE) {
     // Without its key nothing of the file was read: saving the buffer over it asks first.

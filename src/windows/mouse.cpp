@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/globals.h"
+#include "commands/corecmds.h"
 #include "commands/motion.h"
 #include "commands/regioncmds.h"
-#include "core/editor.h"
 #include "display/message.h"
 #include "platform/terminal.h"
 #include "text/charset.h"

@@ -10,7 +10,7 @@
 #include "base/globals.h"
 #include "display/display.h"
 #include "display/message.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "platform/terminal.h"
 #include "text/buffer.h"
 #include "text/charset.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "base/chartab.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/globals.h"
 #include "commands/search.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/line.h"
 #include "text/window.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"
 #include "text/undo.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/globals.h"
-#include "macro/eval.h"
+#include "dispatch/macro/eval.h"
 #include "support/case_name.h"
 #include "support/editor_harness.h"
 #include "text/killring.h"

@@ -4,7 +4,7 @@
 
 #include "commands/motion.h"
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/editor_harness.h"
 
 namespace {

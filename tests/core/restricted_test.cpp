@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/globals.h"
-#include "keys/bindings.h"
-#include "macro/cmdline.h"
-#include "macro/eval.h"
+#include "dispatch/bindings.h"
+#include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/eval.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-#include "core/editor.h"
+#include "commands/corecmds.h"
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "support/editor_harness.h"
 
 namespace display_test {

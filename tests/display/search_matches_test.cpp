@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display_fixture.h"
-#include "macro/cmdline.h"
-#include "macro/procedure.h"
+#include "dispatch/macro/cmdline.h"
+#include "dispatch/macro/procedure.h"
 #include "support/scoped_fs.h"
 #include "text/window.h"
 #include "platform/terminal.h"

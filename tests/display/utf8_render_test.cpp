@@ -11,7 +11,7 @@
 #include "display/glyphs.h"
 #include "display/message.h"
 #include "display_fixture.h"
-#include "macro/eval.h"
+#include "dispatch/macro/eval.h"
 #include "support/case_name.h"
 #include "text/buffer.h"
 #include "text/charset.h"

@@ -12,7 +12,7 @@
 #include "base/globals.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"
 #include "text/buffer.h"

@@ -10,7 +10,7 @@
 
 #include "base/bounded.h"
 #include "base/globals.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "platform/keyinput.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"

@@ -6,7 +6,7 @@
 
 #include "commands/buffercmds.h"
 #include "files/filecmds.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

@@ -19,7 +19,7 @@
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
 #include "files/fileio.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/buffer.h"
 

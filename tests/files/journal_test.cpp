@@ -16,7 +16,7 @@
 #include "files/file_fixture.h"
 #include "files/fileio.h"
 #include "files/journal_format.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "platform/syncer.h"
 #include "support/editor_harness.h"
 #include "support/scoped_fs.h"

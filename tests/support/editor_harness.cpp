@@ -17,8 +17,8 @@
 
 #include "core/editor.h"
 #include "base/globals.h"
-#include "keys/bindcmds.h"
-#include "keys/bindings.h"
+#include "dispatch/bindcmds.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "platform/keyinput.h"
 #include "platform/resize.h"

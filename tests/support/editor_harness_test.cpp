@@ -7,7 +7,7 @@
 
 #include "base/limits.h"
 #include "base/status.h"
-#include "keys/prompt.h"
+#include "input/prompt.h"
 #include "support/invariants.h"
 
 namespace {

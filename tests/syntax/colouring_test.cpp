@@ -7,7 +7,7 @@
 
 #include "base/globals.h"
 #include "display/display_fixture.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "syntax/captures.h"

@@ -10,7 +10,7 @@
 
 #include "base/globals.h"
 #include "commands/buffercmds.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "syntax/highlight.h"
 #include "text/buffer.h"

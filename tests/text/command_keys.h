@@ -8,7 +8,7 @@
 #include "commands/regioncmds.h"
 #include "base/globals.h"
 #include "support/editor_harness.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "base/keycode.h"
 #include "text/killring.h"
 #include "text/line.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "support/editor_harness.h"
 #include "text/edits.h"
 #include "text/line.h"

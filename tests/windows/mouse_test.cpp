@@ -8,7 +8,7 @@
 
 #include "base/globals.h"
 #include "display/display.h"
-#include "macro/cmdline.h"
+#include "dispatch/macro/cmdline.h"
 #include "platform/keyinput.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"

@@ -12,7 +12,7 @@
 #include "display/display.h"
 #include "files/file_fixture.h"
 #include "files/filecmds.h"
-#include "macro/eval.h"
+#include "dispatch/macro/eval.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"

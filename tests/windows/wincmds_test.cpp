@@ -9,7 +9,7 @@
 
 #include "base/globals.h"
 #include "display/display.h"
-#include "keys/bindings.h"
+#include "dispatch/bindings.h"
 #include "platform/terminal.h"
 #include "support/editor_harness.h"
 #include "support/invariants.h"
