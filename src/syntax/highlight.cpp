@@ -611,6 +611,9 @@ void syntax_init() {
   reset_capture_colours();
   parses.clear();
   listen_to_text([](Buffer* bp, const TextChange& c) {
+    // With no buffer coloured a change is none of ours, but for the text read anew, which
+    // is where a buffer's language is chosen.
+    if (parses.empty() && c.kind != Edit::relinked) return;
     if (changes_bytes(c.kind))
       on_changing(bp, c);
     else if (c.kind == Edit::unlinking)
