@@ -476,6 +476,17 @@ uint8_t shown_colour(uint8_t cell) {
   return cell & CELL_MATCH ? 0 : cell & CELL_SYNTAX;
 }
 
+// The part of a cell's colour that shows. A plain blank shows no foreground, so its syntax
+// colour does not count: the writer lets it keep whatever colour is set, and the diff and
+// the scroll match must not see a difference there. Reversed blanks (the region, matches)
+// show their colour as a background and count whole.
+uint8_t visible_colour(const VideoRow* row, int c) {
+  uint8_t colour = row->colour[c];
+  bool plain_blank = row->text[c] == ' ' && row->glyph[c] == GLYPH_NONE;
+  bool lit = (row->hl_start <= c && c < row->hl_end) || (colour & (CELL_MATCH | CELL_CURRENT)) != 0;
+  return plain_blank && !lit ? 0 : colour;
+}
+
 // The syntax colour the terminal still shows after the last row written (0: the row's own).
 // It is kept from one row to the next, so that a comment or string running on costs
 // nothing at the row's end, and ended before anything but a row is written.
@@ -507,7 +518,8 @@ void update_line(int row, VideoRow* vp, VideoRow* pp) {
   int first = 0, end = width;
   bool blank_tail = false;
   auto same = [vp, pp](int c) {
-    return vp->text[c] == pp->text[c] && vp->glyph[c] == pp->glyph[c] && vp->colour[c] == pp->colour[c];
+    return vp->text[c] == pp->text[c] && vp->glyph[c] == pp->glyph[c] &&
+           visible_colour(vp, c) == visible_colour(pp, c);
   };
   if (!invalid) {
     while (first < width && same(first)) ++first;
@@ -642,7 +654,7 @@ RowKey row_key(const VideoRow* text_row, int fore, int back, int width) {
   for (int c = 0; c < width; ++c) {
     mix(static_cast<unsigned char>(text_row->text[c]));
     mix(text_row->glyph[c]);  // a glyph's cells all hold the same byte
-    mix(text_row->colour[c]);
+    mix(visible_colour(text_row, c));
     if (text_row->text[c] != ' ') ++weight;
   }
   mix(static_cast<uint64_t>(fore) << 8 | static_cast<uint64_t>(back));

@@ -12,6 +12,7 @@
 #include "support/editor_harness.h"
 #include "syntax/captures.h"
 #include "syntax/highlight.h"
+#include "text/window.h"
 
 using namespace display_test;
 
@@ -116,10 +117,50 @@ TEST_F(Colouring, AColourIsKeptAcrossRowsAndChangedWithoutGoingBackBetween) {
       {"int x;\n", 2},                          // the type, then the window's colour for "x;"
       {"/* a */ int\n", 3},                     // comment to type directly, then back
       {"/* a\n */\nint x;\n", 3},              // the comment runs into the next row's type
+      // Blanks show no foreground: they keep the colour set before them, so a run of
+      // keywords and the indentation in front of it cost one change.
+      {"  const  struct\ts *p;\n", 3},
+      {"/* a */  /* b */\n", 2},
   };
   for (const Case& c : cases) {
     auto ed = open("main.c", c.text);
     EXPECT_EQ(colour_changes(*ed), c.changes) << c.text;
+  }
+}
+
+// A row whose only change is the colour of its blanks looks the same: it is not sent.
+TEST_F(Colouring, BlanksRecolouredAloneAreNotRewritten) {
+  auto ed = open("main.c", "x\n   \n*/\n");
+  ed->clear_sent();
+  ed->type("/*");
+  EXPECT_EQ(ed->fore_at(2, 0), capture_colour("comment"));  // the row that does change
+  EXPECT_EQ(ed->sent_chars().find("  "), std::string::npos) << ed->sent_chars();
+}
+
+// Reversed blanks show their foreground as the background: the region, a match and the
+// current match keep their cells' exact colours, blanks or not.
+TEST_F(Colouring, ReversedBlanksKeepTheirExactColours) {
+  auto ed = open("main.c", "int   x; /*   */\n");
+  curwp->mark_line[10] = curwp->mark_line[11] = curbp->first();
+  curwp->mark_offset[10] = 3;
+  curwp->mark_offset[11] = 14;
+  redraw(*ed);
+  for (int col : {3, 4, 5, 8, 11, 12, 13}) {
+    EXPECT_TRUE(ed->reverse_at(0, col)) << col;
+    int want = col >= 9 ? capture_colour("comment") : WINDOW_FORE;
+    EXPECT_EQ(ed->fore_at(0, col), want) << "column " << col << "\n" << ed->rows_text();
+  }
+  curwp->mark_line[11] = nullptr;
+  ASSERT_EQ(docmd("set $sterm ^M"), TRUE);
+  ASSERT_EQ(docmd("beginning-of-file"), TRUE);
+  ed->type("\x13" "  \r");
+  for (int col : {3, 4}) {
+    EXPECT_TRUE(ed->reverse_at(0, col)) << col;
+    EXPECT_EQ(ed->fore_at(0, col), 3) << "the current match, column " << col;  // yellow
+  }
+  for (int col : {11, 12}) {
+    EXPECT_TRUE(ed->reverse_at(0, col)) << col;
+    EXPECT_EQ(ed->fore_at(0, col), WINDOW_FORE) << "a match in the comment, column " << col;
   }
 }
 
