@@ -38,16 +38,10 @@
 
 namespace {
 
-constexpr int ROWS = 40;
-constexpr int COLS = 120;
 constexpr int RUN_LIMIT_MS = 60000;
 // The replace case replaces every "beta" of the 100 MB file with an 8-letter word.
 const char* const REPLACED = "beta";
 const char* const REPLACEMENT = "epsilons";
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // One program in a pseudo-terminal of 120x40 (TERM=xterm) with HOME as its directory.
 class Session {

@@ -4,10 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// The pseudo-terminal every program runs in.
+inline constexpr int ROWS = 40;
+inline constexpr int COLS = 120;
+
+using Clock = std::chrono::steady_clock;
+inline double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // On PATH, or at the path given.
 inline bool installed(const std::string& name) {

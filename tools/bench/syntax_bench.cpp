@@ -22,22 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_text.h"
 #include "peers.h"
 #include "pty_screen.h"
 #include "syntax/grammar_table.h"
 
 namespace {
 
-constexpr int ROWS = 40;
-constexpr int COLS = 120;
 constexpr int LIMIT_MS = 60000;
-const char* const END_MARK = "END-OF-FILE-MARK";
 const char* const MIDDLE_MARK = "MIDDLE-OF-FILE-MARK";
 constexpr int TYPED = 1000;
 constexpr int TYPED_LINE = 40;  // a Return after so many characters
 
-using Clock = std::chrono::steady_clock;
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 class Session {
  public:
