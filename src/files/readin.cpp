@@ -1,5 +1,4 @@
 // Reading a file into the current buffer, or into it at the point.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
