@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/bounded.h"
 #include "base/globals.h"
@@ -114,33 +113,30 @@ std::string real_path(const std::string& path) {
   return realpath(path.c_str(), resolved) != nullptr ? resolved : "";
 }
 
-// Where tags files are looked for, nearest first: the file's directory and its parents,
-// up to the root or to the home directory's parent, whichever comes first.
-std::vector<std::string> tag_directories(const char* fname) {
-  std::string dir = directory_of(fname);
-  std::vector<std::string> dirs{dir};
-  std::string real = real_path(dir);
+std::string home_parent() {
   const char* home = std::getenv("HOME");
-  std::string home_parent = home != nullptr && home[0] != '\0' ? real_path(std::string(home) + "/..") : "";
-  while (!real.empty() && real != "/" && real != home_parent && dirs.size() < NFILEN / 2) {
-    dir = parent_of(dir);
-    real = real_path(dir);
-    dirs.push_back(dir);
-  }
-  return dirs;
+  return home != nullptr && home[0] != '\0' ? real_path(std::string(home) + "/..") : "";
 }
 
-// Every record is looked at, so that each directory's file is opened and indexed once.
+// Tags files are looked for nearest first: the file's directory and its parents, up to
+// the root or to the home directory's parent, whichever comes first. Every record is
+// looked at, so that each directory's file is opened and indexed once; the walk stops at
+// the first directory that has one, so a known file costs no climb.
 int lookup() {
-  for (const std::string& dir : tag_directories(curbp->file_name)) {
+  std::string dir = directory_of(curbp->file_name);
+  std::string stop;
+  for (std::size_t looked = 1;; ++looked) {
     for (TagFile* tp = tag_head; tp != nullptr; tp = tp->next)
       if (dir == tp->directory) {
         curtag = tp;
         return TRUE;
       }
     if (newtags(dir) == TRUE) return TRUE;
+    std::string real = real_path(dir);
+    if (looked == 1) stop = home_parent();
+    if (real.empty() || real == "/" || real == stop || looked >= NFILEN / 2) return FALSE;
+    dir = parent_of(dir);
   }
-  return FALSE;
 }
 
 int fix_index(TagFile* tp) {
