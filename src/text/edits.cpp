@@ -1,7 +1,6 @@
 #include "text/edits.h"
 
 #include <algorithm>
-#include <array>
 
 #include "text/linenum.h"
 
@@ -9,7 +8,7 @@ TextListeners text_listeners{};
 
 const char* repeated_bytes(const TextChange& change, std::string& scratch) {
   scratch.resize(static_cast<std::size_t>(change.added));
-  for (int i = 0; i < change.added; ++i) scratch[static_cast<std::size_t>(i)] = change.bytes[i % change.pattern];
+  fill_repeated(scratch.data(), change.added, change.bytes, change.pattern);
   return scratch.data();
 }
 

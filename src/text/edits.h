@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "text/line.h"
@@ -49,6 +50,16 @@ struct TextChange {
 
 // Told of byte place: the edits a tree of the text must be told of.
 inline bool changes_bytes(Edit kind) { return kind <= Edit::appending; }
+
+// n bytes at dest: `pattern` bytes from bytes, repeated.
+inline void fill_repeated(char* dest, int n, const char* bytes, int pattern) {
+  if (pattern >= n)
+    std::memcpy(dest, bytes, static_cast<std::size_t>(n));
+  else if (pattern == 1)
+    std::memset(dest, static_cast<unsigned char>(bytes[0]), static_cast<std::size_t>(n));
+  else
+    for (int i = 0; i < n; ++i) dest[i] = bytes[i % pattern];
+}
 
 const char* repeated_bytes(const TextChange& change, std::string& scratch);
 // The added bytes of a change, made in scratch only when a pattern repeats.

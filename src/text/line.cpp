@@ -266,16 +266,6 @@ void lchange(int flag) { mark_change(flag); }
 
 namespace {
 
-// n bytes at dest: `pattern` bytes from bytes, repeated.
-inline void fill(char* dest, int n, const char* bytes, int pattern) {
-  if (pattern >= n)
-    std::memcpy(dest, bytes, static_cast<std::size_t>(n));
-  else if (pattern == 1)
-    std::memset(dest, static_cast<unsigned char>(bytes[0]), static_cast<std::size_t>(n));
-  else
-    for (int i = 0; i < n; ++i) dest[i] = bytes[i % pattern];
-}
-
 // n bytes at the point, `pattern` bytes from bytes repeated; the point ends after them.
 int insert_filled(int n, const char* bytes, int pattern) {
   if (in_view_mode()) return rdonly();
@@ -295,7 +285,7 @@ int insert_filled(int n, const char* bytes, int pattern) {
     if (fresh == nullptr) return FALSE;
     report_change(curbp, {.kind = Edit::inserting, .lp = lp, .added = n, .added_break = true, .bytes = bytes, .pattern = pattern});
     fresh->used = n;
-    fill(fresh->text(), n, bytes, pattern);
+    fill_repeated(fresh->text(), n, bytes, pattern);
     link_before(curbp, fresh, curbp->header);
     curwp->point_line = fresh;
     curwp->point_offset = n;
@@ -316,7 +306,7 @@ int insert_filled(int n, const char* bytes, int pattern) {
     std::memmove(lp->text() + o + n, lp->text() + o, static_cast<std::size_t>(lp->used - o));
     lp->used += n;
   }
-  fill(target->text() + o, n, bytes, pattern);
+  fill_repeated(target->text() + o, n, bytes, pattern);
 
   for_each_window([&](Window* wp) {
     if (wp->top_line == lp) wp->top_line = target;
