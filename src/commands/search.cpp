@@ -208,19 +208,20 @@ int backsearch(int f, int n) {
 namespace {
 
 bool shown_plain = false;  // incremental search takes the pattern as plain text
+JumpTable plain_table;       // the table of the plain pattern shown, and its cells
+PatternCells plain_shown;
 
 // The matches of the pattern within lp alone: scanned in a ring of a copy of the line, so
 // that no scan runs on past it.
 void matches_in_line(const Line* lp, std::vector<MatchSpan>& out) {
   if (pat[0] == '\0') return;
   // Incremental search grows the pattern without always scanning again: its table is made
-  // here from the pattern as it is.
-  static JumpTable table;
-  static PatternCells plain;
-  if (shown_plain) {
-    make_delta(table, pat);
-    plain = plain_cells(table);
+  // here from the pattern as it is, once for all the rows that show it.
+  if (shown_plain && (plain_shown.empty() || std::strncmp(plain_table.text, pat, NPATTERN - 1) != 0)) {
+    make_delta(plain_table, pat);
+    plain_shown = plain_cells(plain_table);
   }
+  const PatternCells& plain = plain_shown;
   const PatternCells& cells = shown_plain ? plain : search_cells(DIR_FORWARD);
   if (cells.empty()) return;
   Line* copy = lalloc(lp->used);
@@ -274,5 +275,6 @@ int backhunt(int f, int n) {
 
 void show_search_matches(bool plain) {
   shown_plain = plain;
+  plain_shown.clear();  // made afresh: the case tables may have changed since
   show_matches(curwp, matches_in_line);
 }
